@@ -1,0 +1,22 @@
+# One INTERFACE target carries the language standard, warnings and sanitizer switches.
+add_library(sorrel_options INTERFACE)
+target_compile_features(sorrel_options INTERFACE cxx_std_20)
+if(MSVC)
+  target_compile_options(sorrel_options INTERFACE /W4 /WX /utf-8)
+else()
+  target_compile_options(sorrel_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+endif()
+if(SORREL_SANITIZE)
+  string(REPLACE ";" "," _sanitizers "${SORREL_SANITIZE}")
+  target_compile_options(sorrel_options INTERFACE -fsanitize=${_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(sorrel_options INTERFACE -fsanitize=${_sanitizers})
+endif()
+
+# Adds a static library made of every .cpp in the calling folder.
+function(sorrel_library name)
+  cmake_parse_arguments(ARG "" "" "LINK;SOURCES" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${_sources} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC sorrel_options ${ARG_LINK})
+endfunction()

@@ -1,0 +1,72 @@
+#include "app/terminal_view.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/clock.h"
+
+namespace sorrel {
+
+TerminalView::TerminalView(std::ostream& out, std::ostream& progress, bool show_progress, CollectionParams options)
+    : out_(out), progress_(progress), show_progress_(show_progress), options_(std::move(options)) {}
+
+void TerminalView::post(std::function<void()> callback) {
+  std::lock_guard lock(post_mutex_);
+  callback();
+}
+
+void TerminalView::update_status(const std::string& text, double fraction) {
+  {
+    std::lock_guard lock(state_mutex_);
+    last_status_ = text;
+  }
+  if (show_progress_) {
+    const int percent = static_cast<int>(std::lround(fraction * 100.0));
+    progress_ << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << "%] " << text
+              << std::flush;
+  }
+}
+
+namespace {
+constexpr std::string_view kSavedPrefix = "\n✓ Diagnostics saved to: ";
+}
+
+void TerminalView::log_result(const std::string& text) {
+  if (text.starts_with(kSavedPrefix)) {
+    std::lock_guard lock(state_mutex_);
+    archive_path_ = text.substr(kSavedPrefix.size());
+  }
+  if (show_progress_) progress_ << "\r\033[K" << std::flush;
+  out_ << format_local_time(std::chrono::system_clock::now(), "%H:%M:%S") << " - " << text << '\n' << std::flush;
+}
+
+void TerminalView::set_collect_button_enabled(bool enabled) {
+  if (!enabled) return;
+  if (show_progress_) progress_ << '\n' << std::flush;
+  {
+    std::lock_guard lock(state_mutex_);
+    finished_ = true;
+  }
+  finished_changed_.notify_all();
+}
+
+void TerminalView::wait_until_finished() {
+  std::unique_lock lock(state_mutex_);
+  finished_changed_.wait(lock, [this] { return finished_; });
+}
+
+std::string TerminalView::last_status() const {
+  std::lock_guard lock(state_mutex_);
+  return last_status_;
+}
+
+}  // namespace sorrel
+
+namespace sorrel {
+
+std::string TerminalView::archive_path() const {
+  std::lock_guard lock(state_mutex_);
+  return archive_path_;
+}
+
+}  // namespace sorrel

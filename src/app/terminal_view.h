@@ -1,0 +1,48 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <ostream>
+
+#include "controller/view.h"
+
+namespace sorrel {
+
+// The view of the headless collector: result lines on standard output, progress on standard
+// error when that is a terminal. Posted callbacks run at once, one at a time, in posting order.
+class TerminalView : public View {
+ public:
+  TerminalView(std::ostream& out, std::ostream& progress, bool show_progress, CollectionParams options);
+
+  void post(std::function<void()> callback) override;
+  void update_status(const std::string& text, double fraction) override;
+  void log_result(const std::string& text) override;
+  void show_view_summary_button() override {}
+  void set_collect_button_enabled(bool enabled) override;
+  void hide_view_summary_button() override {}
+  void show_results_area() override {}
+  void clear_results() override {}
+  CollectionParams collection_options() const override { return options_; }
+
+  // Blocks until the run has enabled the collect button again.
+  void wait_until_finished();
+  // The last status text ("Complete!" or "Error: ...").
+  std::string last_status() const;
+  // The archive path of the success line, empty before it.
+  std::string archive_path() const;
+
+ private:
+  std::ostream& out_;
+  std::ostream& progress_;
+  bool show_progress_;
+  CollectionParams options_;
+  std::recursive_mutex post_mutex_;
+  mutable std::mutex state_mutex_;
+  std::condition_variable finished_changed_;
+  bool finished_ = false;
+  std::string last_status_;
+  std::string archive_path_;
+};
+
+}  // namespace sorrel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace sorrel {
+
+// Injectable source of "now", so run folder names and report stamps are testable.
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+Clock system_clock();
+
+// Broken-down local time of the process's time zone.
+std::tm to_local_tm(std::chrono::system_clock::time_point when);
+
+// strftime on the local time of `when`.
+std::string format_local_time(std::chrono::system_clock::time_point when, const char* format);
+
+}  // namespace sorrel

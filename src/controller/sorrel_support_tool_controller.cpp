@@ -1,0 +1,33 @@
+#include "controller/sorrel_support_tool_controller.h"
+
+#include <utility>
+
+#include "logs/log_gatherer.h"
+#include "report/report_writer.h"
+
+namespace sorrel {
+
+ControllerServices make_services(platform::Host host, ToolPaths tools, Clock clock) {
+  ControllerServices services;
+  services.collector = std::make_shared<DiagnosticsCollector>(host, tools);
+  services.probes = services.collector;
+  services.gatherer = std::make_shared<LogGatherer>(host, tools);
+  services.writer = std::make_shared<ReportWriter>(services.collector, clock);
+  services.host = std::move(host);
+  services.tools = std::move(tools);
+  services.clock = std::move(clock);
+  return services;
+}
+
+SorrelSupportToolController::SorrelSupportToolController(std::shared_ptr<View> view, ControllerServices services)
+    : view_(std::move(view)), services_(std::move(services)) {}
+
+void SorrelSupportToolController::_log(const std::string& text) const {
+  view_->post([view = view_, text] { view->log_result(text); });
+}
+
+void SorrelSupportToolController::_status(const std::string& text, double fraction) const {
+  view_->post([view = view_, text, fraction] { view->update_status(text, fraction); });
+}
+
+}  // namespace sorrel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "diagnostics/diagnostics_probes.h"
+#include "diagnostics/tool_paths.h"
+#include "platform/host.h"
+
+namespace sorrel {
+
+inline constexpr const char* LOCAL_REG = "SOFTWARE\\Sorrel Security\\SorrelCredProv";
+inline constexpr const char* GPO_REG = "SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv";
+inline constexpr const char* CRED_PROV =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Authentication\\Credential Providers";
+inline constexpr const char* CRED_FILTER =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Authentication\\Credential Provider Filters";
+
+// Every read of system and product state. Holds only its key paths and the host handle, so its
+// probes run on any thread, also at the same time. Probes catch their own failures and return
+// records with fixed texts.
+class DiagnosticsCollector : public DiagnosticsProbes {
+ public:
+  DiagnosticsCollector(platform::Host host, ToolPaths tools, std::string local_reg = LOCAL_REG,
+                       std::string gpo_reg = GPO_REG, std::string cred_prov = CRED_PROV,
+                       std::string cred_filter = CRED_FILTER);
+
+  const platform::Host& host() const { return host_; }
+  const ToolPaths& tools() const { return tools_; }
+
+  static std::string get_reg_type_name(std::int64_t reg_type);
+
+  // --- product configuration and policy (product_probes.cpp) ---
+  Value get_sorrel_info() const override;
+  Value get_registry_info() const override;
+  Value get_policy_info() const override;
+  Value get_tls_info() const override;
+
+  // --- credential providers (credential_providers.cpp) ---
+  Value analyze_credential_providers() const override;
+
+  // --- system, time and security (system_probes.cpp) ---
+  Value get_system_info() const override;
+  Value get_time_sync_info() const override;
+  Value get_security_info() const override;
+
+  // --- network, proxy and connectivity (network_probes.cpp) ---
+  Value get_network_info() const override;
+  Value check_sorrel_connectivity() const override;
+
+  // --- Bluetooth (bluetooth_probe.cpp) ---
+  Value get_bluetooth_info() const override;
+
+ private:
+  platform::Host host_;
+  ToolPaths tools_;
+  std::string local_reg_;
+  std::string gpo_reg_;
+  std::string cred_prov_;
+  std::string cred_filter_;
+};
+
+}  // namespace sorrel

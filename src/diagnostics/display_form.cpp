@@ -1,0 +1,109 @@
+#include "diagnostics/display_form.h"
+
+#include <array>
+#include <cstdio>
+
+namespace sorrel {
+namespace {
+
+std::string hex_escape(unsigned char byte) {
+  std::array<char, 5> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "\\x%02x", byte);
+  return buffer.data();
+}
+
+char choose_quote(const auto& data) {
+  bool has_single = false;
+  bool has_double = false;
+  for (const auto c : data) {
+    has_single = has_single || c == '\'';
+    has_double = has_double || c == '"';
+  }
+  return has_single && !has_double ? '"' : '\'';
+}
+
+// Shared by texts and bytes: the escapes both forms write alike. Returns false when the
+// character needs the caller's own treatment.
+bool append_common_escape(std::string& out, unsigned char c, char quote) {
+  switch (c) {
+    case '\\': out += "\\\\"; return true;
+    case '\t': out += "\\t"; return true;
+    case '\n': out += "\\n"; return true;
+    case '\r': out += "\\r"; return true;
+    default: break;
+  }
+  if (c == static_cast<unsigned char>(quote)) {
+    out.push_back('\\');
+    out.push_back(quote);
+    return true;
+  }
+  return false;
+}
+
+std::string text_item(const std::string& text) {
+  const char quote = choose_quote(text);
+  std::string out(1, quote);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (append_common_escape(out, c, quote)) continue;
+    // Other control characters get a hex escape; everything else, UTF-8 included, stays as is.
+    if (c < 0x20 || c == 0x7F) {
+      out += hex_escape(c);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back(quote);
+  return out;
+}
+
+std::string bytes_form(const Value::binary_t& bytes) {
+  const char quote = choose_quote(bytes);
+  std::string out = "b";
+  out.push_back(quote);
+  for (const std::uint8_t c : bytes) {
+    if (append_common_escape(out, c, quote)) continue;
+    if (c >= 0x20 && c <= 0x7E) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += hex_escape(c);
+    }
+  }
+  out.push_back(quote);
+  return out;
+}
+
+}  // namespace
+
+std::string display_form(const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::string: return value.get_ref<const std::string&>();
+    case Value::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
+    case Value::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
+    case Value::value_t::boolean: return value.get<bool>() ? "True" : "False";
+    case Value::value_t::null: return "None";
+    case Value::value_t::binary: return bytes_form(value.get_binary());
+    case Value::value_t::array: {
+      std::string out = "[";
+      bool first = true;
+      for (const Value& item : value) {
+        if (!first) out += ", ";
+        first = false;
+        out += item.is_string() ? text_item(item.get_ref<const std::string&>()) : display_form(item);
+      }
+      return out + "]";
+    }
+    case Value::value_t::number_float: {
+      // Whole-number floats never reach records; keep a readable form for anything else.
+      std::array<char, 32> buffer{};
+      std::snprintf(buffer.data(), buffer.size(), "%.17g", value.get<double>());
+      return buffer.data();
+    }
+    case Value::value_t::object:
+    case Value::value_t::discarded:
+      break;
+  }
+  return value.dump();
+}
+
+}  // namespace sorrel

@@ -1,0 +1,12 @@
+#include <stdexcept>
+
+#include "diagnostics/diagnostics_collector.h"
+
+namespace sorrel {
+
+// Not built yet: a run that reaches these fails loudly instead of reporting made-up data.
+Value DiagnosticsCollector::get_network_info() const { throw std::logic_error("get_network_info is not implemented yet"); }
+
+Value DiagnosticsCollector::check_sorrel_connectivity() const { throw std::logic_error("check_sorrel_connectivity is not implemented yet"); }
+
+}  // namespace sorrel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/command_runner.h"
+#include "platform/registry.h"
+#include "platform/system_facts.h"
+
+namespace sorrel::platform {
+
+// Everything the tool reaches of the operating system.
+struct Host {
+  std::shared_ptr<const Registry> registry;
+  std::shared_ptr<const CommandRunner> commands;
+  std::shared_ptr<const SystemFacts> facts;
+};
+
+// The computer this build runs against: the real Windows one, or elsewhere the simulated computer
+// named by SORREL_MACHINE (default: the bundled demo computer).
+Host make_host();
+
+#ifndef _WIN32
+// The simulated computer described by `machine_dir` (see simulated-machine.md).
+Host make_simulated_host(const std::string& machine_dir);
+// SORREL_MACHINE when set, else the bundled demo computer.
+std::string default_machine_dir();
+#endif
+
+}  // namespace sorrel::platform

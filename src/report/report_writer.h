@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "common/clock.h"
+#include "diagnostics/diagnostics_collector.h"
+#include "report/report_output.h"
+
+namespace sorrel {
+
+// Writes the report files of a run and packs the archive. Holds the same probe object as the
+// controller, for the few reads the support log makes at write time.
+class ReportWriter : public ReportOutput {
+ public:
+  explicit ReportWriter(std::shared_ptr<const DiagnosticsCollector> collector, Clock clock = system_clock());
+
+  void write_sorrel_support_log(const std::string& output_dir, const ReportData& data) const override;
+  void write_credprov_file(const std::string& output_dir, const Value& cred_data) const override;
+  void write_network_file(const std::string& output_dir, const Value& network_data) const override;
+  void write_tls_file(const std::string& output_dir, const Value& tls_data) const override;
+  void write_policy_file(const std::string& output_dir, const Value& policy_data) const override;
+  std::string create_zip(const std::string& output_dir, const std::string& parent_dir) const override;
+
+ private:
+  std::shared_ptr<const DiagnosticsCollector> collector_;
+  Clock clock_;
+};
+
+}  // namespace sorrel

@@ -1,0 +1,57 @@
+#include "support/recording_view.h"
+
+#include <chrono>
+#include <utility>
+
+namespace sorrel::testing {
+
+void RecordingView::post(std::function<void()> callback) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(callback));
+  }
+  posted_.notify_all();
+}
+
+void RecordingView::update_status(const std::string& text, double fraction) { statuses.push_back({text, fraction}); }
+void RecordingView::log_result(const std::string& text) { lines.push_back(text); }
+void RecordingView::show_view_summary_button() {
+  calls.emplace_back("show_view_summary_button");
+  summary_button_visible = true;
+}
+void RecordingView::set_collect_button_enabled(bool enabled) {
+  calls.emplace_back(enabled ? "enable_collect" : "disable_collect");
+  collect_enabled = enabled;
+}
+void RecordingView::hide_view_summary_button() {
+  calls.emplace_back("hide_view_summary_button");
+  summary_button_visible = false;
+}
+void RecordingView::show_results_area() {
+  calls.emplace_back("show_results_area");
+  results_visible = true;
+}
+void RecordingView::clear_results() {
+  calls.emplace_back("clear_results");
+  lines.clear();
+}
+
+bool RecordingView::drain_until(const std::function<bool()>& done) {
+  while (!done()) {
+    std::function<void()> next;
+    {
+      std::unique_lock lock(mutex_);
+      if (!posted_.wait_for(lock, std::chrono::seconds(30), [this] { return !queue_.empty(); })) return false;
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    next();
+  }
+  return true;
+}
+
+bool RecordingView::drain_until_collect_enabled() {
+  return drain_until([this] { return collect_enabled; });
+}
+
+}  // namespace sorrel::testing
