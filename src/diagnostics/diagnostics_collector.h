@@ -31,21 +31,37 @@ class DiagnosticsCollector : public DiagnosticsProbes {
   static std::string get_reg_type_name(std::int64_t reg_type);
 
   // --- product configuration and policy (product_probes.cpp) ---
+  // The API host's data (group policy first, then local), or null.
+  Value _resolve_host() const;
+  // The host unchanged when it is a safe host name, else null.
+  static Value _validate_host(const Value& host);
   Value get_sorrel_info() const override;
   Value get_registry_info() const override;
+  Value get_gpo_registry_info() const;
+  Value get_offline_registry_info() const;
   Value get_policy_info() const override;
+  Value get_uac_status(const Value& policy) const;
   Value get_tls_info() const override;
+  std::string get_debug_status() const;
+  std::string get_last_logon_provider() const;
+  std::string check_gpo_status() const;
+  std::string check_last_logon_was_sorrel() const;
 
   // --- credential providers (credential_providers.cpp) ---
   Value analyze_credential_providers() const override;
+  std::string get_credential_provider_name(const std::string& base_path, const std::string& guid) const;
 
   // --- system, time and security (system_probes.cpp) ---
   Value get_system_info() const override;
+  std::string get_time_source() const;
   Value get_time_sync_info() const override;
   Value get_security_info() const override;
 
   // --- network, proxy and connectivity (network_probes.cpp) ---
   Value get_network_info() const override;
+  Value get_proxy_info() const;
+  std::optional<std::string> _get_console_user_sid() const;
+  std::optional<std::string> _get_winhttp_proxy() const;
   Value check_sorrel_connectivity() const override;
 
   // --- Bluetooth (bluetooth_probe.cpp) ---

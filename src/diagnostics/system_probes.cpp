@@ -11,4 +11,6 @@ Value DiagnosticsCollector::get_time_sync_info() const { throw std::logic_error(
 
 Value DiagnosticsCollector::get_security_info() const { throw std::logic_error("get_security_info is not implemented yet"); }
 
+std::string DiagnosticsCollector::get_time_source() const { throw std::logic_error("string DiagnosticsCollector is not implemented yet"); }
+
 }  // namespace sorrel
