@@ -1,0 +1,140 @@
+#include "logs/text_scan.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SORREL_HAVE_SSE2 1
+#endif
+
+namespace sorrel {
+namespace {
+
+bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+bool byte_matches(char byte, char lower) {
+  return is_letter(lower) ? (byte | 0x20) == lower : byte == lower;
+}
+
+bool matches_at(const char* p, std::string_view needle) {
+  for (std::size_t i = 0; i < needle.size(); ++i)
+    if (!byte_matches(p[i], needle[i])) return false;
+  return true;
+}
+
+#ifdef SORREL_HAVE_SSE2
+// Bytes of `block` equal to `lower`, letter case ignored for a letter.
+unsigned caseless_mask(__m128i block, char lower) {
+  if (is_letter(lower)) block = _mm_or_si128(block, _mm_set1_epi8(0x20));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(lower))));
+}
+#endif
+
+}  // namespace
+
+const char* find_line_break(const char* p, const char* end) {
+#ifdef SORREL_HAVE_SSE2
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const auto mask_of = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+  };
+  while (end - p >= 64) {
+    const unsigned a = mask_of(p), b = mask_of(p + 16), c = mask_of(p + 32), d = mask_of(p + 48);
+    const std::uint64_t all = a | (b << 16) | (static_cast<std::uint64_t>(c) << 32) | (static_cast<std::uint64_t>(d) << 48);
+    if (all != 0) return p + std::countr_zero(all);
+    p += 64;
+  }
+  while (end - p >= 16) {
+    if (const unsigned m = mask_of(p)) return p + std::countr_zero(m);
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n') return p;
+  return end;
+}
+
+const char* find_ascii_caseless(const char* begin, const char* end, std::string_view needle) {
+  const std::size_t n = needle.size();
+  if (n == 0) return begin;
+  if (static_cast<std::size_t>(end - begin) < n) return end;
+  const char* last_start = end - n;  // the last place a match can begin
+  const char* p = begin;
+#ifdef SORREL_HAVE_SSE2
+  // Candidates must agree on the needle's first and last byte; only those are compared in full.
+  const char first = needle.front(), last = needle.back();
+  while (last_start - p >= 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+    unsigned mask = caseless_mask(head, first) & caseless_mask(tail, last);
+    while (mask != 0) {
+      const int bit = std::countr_zero(mask);
+      if (matches_at(p + bit, needle)) return p + bit;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  for (; p <= last_start; ++p)
+    if (matches_at(p, needle)) return p;
+  return end;
+}
+
+std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end, bool& truncated) {
+  truncated = false;
+  const unsigned char lead = *p;
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;  // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (p + i >= end) {
+      truncated = true;
+      return 0;
+    }
+    const unsigned char next = p[i];
+    if (i == 1 ? (next < low || next > high) : (next & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+bool is_blank_line(std::string_view line) {
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  const auto* end = p + line.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) {
+      ++p;
+      continue;
+    }
+    if (c < 0x80) return false;
+    bool truncated = false;
+    const std::size_t length = utf8_sequence_length(p, end, truncated);
+    if (length == 0) return false;
+    char32_t cp = length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (p[i] & 0x3F);
+    const bool space = cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
+                       cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+    if (!space) return false;
+    p += length;
+  }
+  return true;
+}
+
+}  // namespace sorrel

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "logs/log_filter.h"
+#include "logs/log_index.h"
+#include "support/temp_dir.h"
+
+namespace sorrel {
+namespace {
+
+struct HeaderCase {
+  const char* line;
+  bool header;
+  const char* datetime;
+  LogLevel level;
+};
+
+// The tricky header shapes; the fast matcher must agree with the compiled pattern on each.
+const HeaderCase HEADER_CASES[] = {
+    {"03/14/24 09:26:53 [4120](5532) [Info] started", true, "03/14/24 09:26:53", LogLevel::info},
+    {"03/14/24 09:26:53 [4120](5532) [WARNING] disk", true, "03/14/24 09:26:53", LogLevel::warning},
+    {"03/14/24 09:26:53 [4120](5532) [Warn] disk", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [4120](5532) [In fo] split", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [4120](5532) [] empty", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [4120](5532) [err-x] hyphen", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [4120](5532) no level", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [4120](5532) [error]", true, "03/14/24 09:26:53", LogLevel::error},
+    {"03/14/24 09:26:53 [4120](5532) [TRACE]x", true, "03/14/24 09:26:53", LogLevel::trace},
+    {"03/14/24 09:26:53 [4120](5532) [Debug", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24\t \t09:26:53\t[1](2)\t[debug]", true, "03/14/24\t \t09:26:53", LogLevel::debug},
+    {"13/45/24 99:99:99 [1](2) [Info] impossible date", true, "13/45/24 99:99:99", LogLevel::info},
+    {"03/14/24 09:26:53 [4120](5532) [Ünïcode] word", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24\xC2\xA0" "09:26:53 [1](2) [Info] no-break space", true, "03/14/24\xC2\xA0" "09:26:53", LogLevel::info},
+    {"03/14/24 09:26:53 [1](2)\xE3\x80\x80[Error] ideographic space", true, "03/14/24 09:26:53", LogLevel::error},
+    {"\xD9\xA0\xD9\xA3/14/24 09:26:53 [1](2) [Info] Arabic-Indic digits", true,
+     "\xD9\xA0\xD9\xA3/14/24 09:26:53", LogLevel::info},
+    {"03/14/24 09:26:53 [4120](5532)", false, "", LogLevel::other},
+    {"03/14/24 09:26:53 [4120](5532) ", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/2024 09:26:53 [4120](5532) [Info] four-digit year", false, "", LogLevel::other},
+    {" 03/14/24 09:26:53 [4120](5532) [Info] leading space", false, "", LogLevel::other},
+    {"03/14/24 09:26:53 [4120] (5532) [Info] space between", false, "", LogLevel::other},
+    {"03/14/24 09:26:53 [4120](5532)[Info] no space", false, "", LogLevel::other},
+    {"03/14/2409:26:53 [1](2) [Info]", false, "", LogLevel::other},
+    {"03/14/24 9:26:53 [1](2) [Info]", false, "", LogLevel::other},
+    {"03/14/24 09:26:53 [](2) [Info]", false, "", LogLevel::other},
+    {"\xEF\xBB\xBF" "03/14/24 09:26:53 [1](2) [Info] after a byte-order mark", false, "", LogLevel::other},
+    {"03/14/24 09:26:53 [1](2)\x1C[Info] file separator", false, "", LogLevel::other},
+    {"   at Sorrel.Module.Run()", false, "", LogLevel::other},
+    {"", false, "", LogLevel::other},
+};
+
+TEST(LogHeader, FastMatcherGivesThePatternsResults) {
+  for (const auto& c : HEADER_CASES) {
+    SCOPED_TRACE(c.line);
+    const auto fast = match_log_header(c.line);
+    const auto reference = match_log_header_with_pattern(c.line);
+    ASSERT_EQ(fast.has_value(), c.header);
+    ASSERT_EQ(reference.has_value(), c.header);
+    if (!c.header) continue;
+    EXPECT_EQ(fast->datetime, c.datetime);
+    EXPECT_EQ(reference->datetime, c.datetime);
+    EXPECT_EQ(fast->level, c.level);
+    EXPECT_EQ(reference->level, c.level);
+  }
+}
+
+TEST(LogHeader, DateTimeReadWithTheFirstUserFormat) {
+  EXPECT_EQ(header_datetime_seconds("01/02/24 03:04:05"), local_seconds(2024, 1, 2, 3, 4, 5));
+  EXPECT_EQ(header_datetime_seconds("12/31/69 23:59:59"), local_seconds(1969, 12, 31, 23, 59, 59));
+  EXPECT_EQ(header_datetime_seconds("02/29/24\t 00:00:00"), local_seconds(2024, 2, 29, 0, 0, 0));
+  for (const char* bad : {"13/01/24 00:00:00", "02/30/24 00:00:00", "02/29/23 00:00:00", "00/10/24 00:00:00",
+                          "01/00/24 00:00:00", "01/01/24 24:00:00", "01/01/24 00:60:00", "01/01/24 00:00:60"})
+    EXPECT_FALSE(header_datetime_seconds(bad).has_value()) << bad;
+}
+
+class LogIndexLoad : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& bytes) {
+    const auto path = (dir_.path() / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::vector<std::string> raws(const LogIndex& index) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < index.line_count(); ++i) out.emplace_back(index.raw(i));
+    return out;
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(LogIndexLoad, LinesAreTheSameForEveryBlockSize) {
+  // CR LF, lone CR, blank and white-space lines, a split multi-byte letter and invalid bytes, so
+  // that tiny blocks cut every one of them somewhere.
+  const std::string bytes =
+      "\xEF\xBB\xBF" "first\r\n"
+      "03/14/24 09:26:53 [1](2) [Info] caf\xC3\xA9 \xE2\x82\xAC\r\n"
+      "  \t \r\n\r\n"
+      "cont\rlone cr\n"
+      "\xFF\xFE" "bad\xC3" "bytes  \n"
+      "\xE3\x80\x80\n"
+      "03/14/24 09:26:54 [1](2) [ERROR] last\r";
+  const std::vector<std::string> expected = {"\xEF\xBB\xBF" "first",
+                                             "03/14/24 09:26:53 [1](2) [Info] caf\xC3\xA9 \xE2\x82\xAC",
+                                             "cont",
+                                             "lone cr",
+                                             "badbytes  ",
+                                             "03/14/24 09:26:54 [1](2) [ERROR] last"};
+  const auto path = write("mixed.log", bytes);
+  for (const std::size_t block : {1, 2, 3, 5, 7, 64, 4096}) {
+    SCOPED_TRACE(block);
+    const auto index = LogIndex::load(path, {block, {}});
+    ASSERT_TRUE(index);
+    EXPECT_EQ(raws(*index), expected);
+    EXPECT_EQ(index->leading_line_count(), 1u);
+    ASSERT_EQ(index->entry_count(), 2u);
+    EXPECT_EQ(index->entry_end_line(0), 5u);
+    EXPECT_EQ(index->level(1), LogLevel::info);
+    EXPECT_EQ(index->level(5), LogLevel::error);
+    EXPECT_EQ(index->level(2), LogLevel::other);
+    EXPECT_TRUE(index->is_header(5));
+    EXPECT_FALSE(index->is_header(0));  // the byte-order mark stays and spoils the date
+    EXPECT_EQ(index->level_counts()[static_cast<std::size_t>(LogLevel::other)], 4u);
+  }
+}
+
+TEST_F(LogIndexLoad, MissingFileGivesOneErrorLine) {
+  const auto index = LogIndex::load((dir_.path() / "absent.log").string());
+  ASSERT_EQ(index->line_count(), 1u);
+  EXPECT_EQ(index->raw(0).rfind("[ERROR reading log] ", 0), 0u);
+  EXPECT_NE(index->raw(0).find("No such file"), std::string_view::npos);
+  EXPECT_EQ(index->level(0), LogLevel::other);
+}
+
+TEST_F(LogIndexLoad, EmptyFileAndCancel) {
+  EXPECT_EQ(LogIndex::load(write("empty.log", ""))->line_count(), 0u);
+  const auto path = write("some.log", std::string(100, 'x') + "\n" + std::string(100, 'y'));
+  EXPECT_EQ(LogIndex::load(path, {16, [](double) { return false; }}), nullptr);
+}
+
+TEST_F(LogIndexLoad, KeywordHitsCountOnlyInsideLines) {
+  const auto path = write("kw.log",
+                          "03/14/24 09:00:00 [1](2) [Info] alpha\n"
+                          "   \n"
+                          "03/14/24 09:00:01 [1](2) [Info] beta\n"
+                          "  gamma ÄRGER\n"
+                          "03/14/24 09:00:02 [1](2) [Info] K-delta\n");
+  const auto index = LogIndex::load(path);
+  const auto lines_for = [&](const std::string& keyword) {
+    LogFilterSettings settings;
+    settings.keyword = keyword;
+    return filter_log(*index, settings)->lines;
+  };
+  EXPECT_EQ(lines_for("gamma"), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(lines_for("a"), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(lines_for("a\n"), (std::vector<std::uint32_t>{}));
+  EXPECT_EQ(lines_for("k-del"), (std::vector<std::uint32_t>{3}));
+  EXPECT_EQ(lines_for("ärger"), (std::vector<std::uint32_t>{1, 2}));  // Unicode letter case
+}
+
+}  // namespace
+}  // namespace sorrel
