@@ -24,7 +24,7 @@ KeywordSearch::KeywordSearch(std::string keyword) : keyword_(std::move(keyword))
   int error = 0;
   PCRE2_SIZE offset = 0;
   pattern_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(keyword_.data()), keyword_.size(),
-                           PCRE2_LITERAL | PCRE2_CASELESS | PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+                           PCRE2_LITERAL | PCRE2_CASELESS | PCRE2_UTF, &error, &offset, nullptr);
   if (pattern_ != nullptr) pcre2_jit_compile(static_cast<pcre2_code*>(pattern_), PCRE2_JIT_COMPLETE);
 }
 
