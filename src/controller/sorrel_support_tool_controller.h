@@ -1,14 +1,19 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
 #include "controller/collected_data_store.h"
 #include "controller/view.h"
 #include "diagnostics/diagnostics_collector.h"
 #include "diagnostics/tool_paths.h"
+#include "logs/log_filter.h"
 #include "logs/log_gathering.h"
+#include "logs/log_index.h"
 #include "platform/host.h"
 #include "report/report_output.h"
 
@@ -46,6 +51,35 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void _status(const std::string& text, double fraction) const;
 
   CollectedDataStore collected_data;
+
+  // --- log viewer (log_viewer_controller.cpp), user interface thread ---
+  struct LogHistoryEntry {
+    std::string path;
+    std::string name;
+  };
+  void browse_log_file();
+  void load_current_sorrel_log();
+  void add_and_load_log(const std::string& path);
+  void on_log_file_selected(const std::string& choice);
+  void apply_log_filters();
+  void clear_log_filters();
+  void export_filtered_log();
+  void copy_filtered_to_clipboard();
+
+  std::vector<LogHistoryEntry> log_history;
+  std::shared_ptr<const LogIndex> log_all_lines;          // null until a file is loaded
+  std::shared_ptr<const LogSelection> log_filtered_lines;  // null until a filtering
+  // Runs loading, filtering and export off the user interface thread; tests may run it inline.
+  std::function<void(std::function<void()>)> run_log_worker;
+
+ private:
+  void _start_log_load(const std::string& path, const std::string& name);
+  std::uint64_t log_load_generation_ = 0;
+  std::uint64_t log_filter_generation_ = 0;
+  std::shared_ptr<std::atomic<bool>> log_load_cancel_;
+  std::shared_ptr<std::atomic<bool>> log_filter_cancel_;
+
+ public:
 
  private:
   std::shared_ptr<View> view_;

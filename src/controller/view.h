@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "diagnostics/records.h"
+#include "logs/log_view_texts.h"
 
 namespace sorrel {
 
@@ -31,6 +35,30 @@ class View {
   virtual void clear_results() = 0;
   // The seven options as the widgets hold them now.
   virtual CollectionParams collection_options() const = 0;
+
+  // --- Log Viewer tab ---
+  // The filter controls as the widgets hold them now (an entry showing its placeholder is empty).
+  struct LogFilterControls {
+    std::array<bool, LOG_LEVEL_COUNT> levels{true, true, true, true, true, true};  // LogLevel order
+    std::string from_text;
+    std::string to_text;
+    std::string keyword_text;
+  };
+  virtual LogFilterControls log_filter_controls() const = 0;
+  // The drop-down's choices and the name it shows, without reporting it as the user's pick.
+  virtual void set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) = 0;
+  virtual void render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) = 0;
+  virtual void update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) = 0;
+  virtual void reset_log_filters() = 0;
+  // Replaces the text area's content with `text` / appends `text` at its end.
+  virtual void show_log_text(const std::string& text) = 0;
+  virtual void append_log_text(const std::string& text) = 0;
+  // Loading progress of `name`, 0 to 1.
+  virtual void show_log_progress(const std::string& name, double fraction) = 0;
+  // The system's file dialogs; nullopt when the user cancels.
+  virtual std::optional<std::string> choose_log_file(const std::string& start_folder) = 0;
+  virtual std::optional<std::string> choose_export_file(const std::string& initial_name) = 0;
+  virtual void set_clipboard_text(const std::string& text) = 0;
 };
 
 }  // namespace sorrel

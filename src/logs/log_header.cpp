@@ -40,7 +40,7 @@ class FastMatcher {
  public:
   explicit FastMatcher(std::string_view line) : line_(line) {}
 
-  Verdict run(LogHeader& out) {
+  Verdict run(HeaderFields& out) {
     if (!digits(2) || !literal('/') || !digits(2) || !literal('/') || !digits(2) || !spaces() || !digits(2) ||
         !literal(':') || !digits(2) || !literal(':') || !digits(2))
       return fail();
@@ -115,40 +115,40 @@ unsigned two_digits(std::string_view text, std::size_t at) {
   return static_cast<unsigned>(text[at] - '0') * 10 + static_cast<unsigned>(text[at + 1] - '0');
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-unsigned days_in_month(int year, unsigned month) {
+unsigned month_length(int year, unsigned month) {
   static constexpr unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
+  return month == 2 && leap_year(year) ? 29 : DAYS[month - 1];
 }
 
 }  // namespace
 
-std::optional<LogHeader> match_log_header_with_pattern(std::string_view line) {
+std::optional<HeaderFields> match_header_line_with_pattern(std::string_view line) {
   thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
       pcre2_match_data_create_from_pattern(compiled_pattern().code, nullptr));
   const int rc =
       pcre2_match(compiled_pattern().code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), 0, 0, data.get(), nullptr);
   if (rc < 0) return std::nullopt;
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-  LogHeader header;
+  HeaderFields header;
   header.datetime = line.substr(ovector[2], ovector[3] - ovector[2]);
   if (rc > 2 && ovector[4] != PCRE2_UNSET)
     header.level = level_of_word(line.substr(ovector[4], ovector[5] - ovector[4]));
   return header;
 }
 
-std::optional<LogHeader> match_log_header(std::string_view line) {
+std::optional<HeaderFields> match_header_line(std::string_view line) {
   if (line.empty()) return std::nullopt;
   const auto first = static_cast<unsigned char>(line[0]);
   if (first < 0x80 && !is_digit(first)) return std::nullopt;  // most continuation lines end here
-  LogHeader header;
+  HeaderFields header;
   switch (FastMatcher(line).run(header)) {
     case Verdict::header: return header;
     case Verdict::continuation: return std::nullopt;
     case Verdict::undecided: break;
   }
-  return match_log_header_with_pattern(line);
+  return match_header_line_with_pattern(line);
 }
 
 std::int64_t local_seconds(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second) {
@@ -172,7 +172,7 @@ std::optional<std::int64_t> header_datetime_seconds(std::string_view text) {
   const unsigned month = two_digits(text, 0), day = two_digits(text, 3), yy = two_digits(text, 6);
   const unsigned hour = two_digits(text, t), minute = two_digits(text, t + 3), second = two_digits(text, t + 6);
   const int year = yy <= 68 ? 2000 + static_cast<int>(yy) : 1900 + static_cast<int>(yy);
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 ||
+  if (month < 1 || month > 12 || day < 1 || day > month_length(year, month) || hour > 23 || minute > 59 ||
       second > 59)
     return std::nullopt;
   return local_seconds(year, month, day, hour, minute, second);

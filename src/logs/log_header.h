@@ -17,7 +17,7 @@ inline constexpr std::array<std::string_view, LOG_LEVEL_COUNT> LOG_LEVEL_NAMES{"
 inline std::string_view log_level_name(LogLevel level) { return LOG_LEVEL_NAMES[static_cast<std::size_t>(level)]; }
 
 // What the header pattern captures of a header line.
-struct LogHeader {
+struct HeaderFields {
   std::string_view datetime;  // group 1, character for character
   LogLevel level = LogLevel::other;
 };
@@ -25,10 +25,10 @@ struct LogHeader {
 // The header test of one line without its terminator, with exactly the results of the header
 // pattern: a byte-level matcher for the usual ASCII lines, the compiled pattern for the rest.
 // nullopt: a continuation line.
-std::optional<LogHeader> match_log_header(std::string_view line);
+std::optional<HeaderFields> match_header_line(std::string_view line);
 
 // The same test through the compiled pattern only; the reference for the fast matcher.
-std::optional<LogHeader> match_log_header_with_pattern(std::string_view line);
+std::optional<HeaderFields> match_header_line_with_pattern(std::string_view line);
 
 // A header date-time read with the first user format, as seconds on a zone-less local time line
 // (see local_seconds); nullopt when it names no real date and time (such as month 13).

@@ -37,9 +37,9 @@ class LogIndexBuilder {
 
   void add_line(std::size_t begin, std::size_t end) {
     const std::string_view line(index_.text_.get() + begin, end - begin);
-    if (is_blank_line(line)) return;
+    if (is_blank_text(line)) return;
     std::uint8_t flags = static_cast<std::uint8_t>(LogLevel::other);
-    if (const auto header = match_log_header(line)) {
+    if (const auto header = match_header_line(line)) {
       flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(header->level) | LogIndex::HEADER_FLAG);
       index_.entry_first_.push_back(static_cast<std::uint32_t>(index_.starts_.size()));
       index_.entry_time_.push_back(header_datetime_seconds(header->datetime).value_or(LogIndex::NO_TIME));

@@ -114,7 +114,7 @@ std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* en
   return length;
 }
 
-bool is_blank_line(std::string_view line) {
+bool is_blank_text(std::string_view line) {
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const auto* end = p + line.size();
   while (p < end) {

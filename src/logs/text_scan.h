@@ -17,6 +17,6 @@ const char* find_ascii_caseless(const char* begin, const char* end, std::string_
 std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end, bool& truncated);
 
 // Whether the line is empty or holds only white space (Unicode).
-bool is_blank_line(std::string_view line);
+bool is_blank_text(std::string_view line);
 
 }  // namespace sorrel

@@ -52,11 +52,11 @@ const HeaderCase HEADER_CASES[] = {
     {"", false, "", LogLevel::other},
 };
 
-TEST(LogHeader, FastMatcherGivesThePatternsResults) {
+TEST(HeaderFields, FastMatcherGivesThePatternsResults) {
   for (const auto& c : HEADER_CASES) {
     SCOPED_TRACE(c.line);
-    const auto fast = match_log_header(c.line);
-    const auto reference = match_log_header_with_pattern(c.line);
+    const auto fast = match_header_line(c.line);
+    const auto reference = match_header_line_with_pattern(c.line);
     ASSERT_EQ(fast.has_value(), c.header);
     ASSERT_EQ(reference.has_value(), c.header);
     if (!c.header) continue;
@@ -67,7 +67,7 @@ TEST(LogHeader, FastMatcherGivesThePatternsResults) {
   }
 }
 
-TEST(LogHeader, DateTimeReadWithTheFirstUserFormat) {
+TEST(HeaderFields, DateTimeReadWithTheFirstUserFormat) {
   EXPECT_EQ(header_datetime_seconds("01/02/24 03:04:05"), local_seconds(2024, 1, 2, 3, 4, 5));
   EXPECT_EQ(header_datetime_seconds("12/31/69 23:59:59"), local_seconds(1969, 12, 31, 23, 59, 59));
   EXPECT_EQ(header_datetime_seconds("02/29/24\t 00:00:00"), local_seconds(2024, 2, 29, 0, 0, 0));
