@@ -37,6 +37,10 @@ std::optional<LogHeader> match_log_header(std::string_view line) {
   return LogHeader{*(*groups)[1], (*groups)[2]};
 }
 
+bool could_become_log_header(std::string_view text) {
+  return log_line_pattern().could_match_when_extended(text, true);
+}
+
 std::string level_of_word(std::optional<std::string_view> level_word) {
   if (!level_word) return "other";
   // The five names are ASCII and no non-ASCII letter lower-cases to one of their letters, so

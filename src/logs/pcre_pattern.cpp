@@ -30,7 +30,7 @@ PcrePattern::PcrePattern(std::string_view pattern, bool dot_all) {
                                 reinterpret_cast<const char*>(message.data()));
   }
   // Without JIT support PCRE2 falls back to its interpreter by itself.
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_SOFT);
   code_ = code;
 }
 
@@ -54,6 +54,16 @@ std::optional<std::vector<std::optional<std::string_view>>> PcrePattern::match_a
     groups[i] = subject.substr(offsets[2 * i], offsets[2 * i + 1] - offsets[2 * i]);
   }
   return groups;
+}
+
+bool PcrePattern::could_match_when_extended(std::string_view subject, bool subject_is_valid_utf8) const {
+  const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+      pcre2_match_data_create_from_pattern(as_code(code_), nullptr));
+  if (!data) throw std::bad_alloc();
+  const std::uint32_t options =
+      PCRE2_ANCHORED | PCRE2_PARTIAL_SOFT | (subject_is_valid_utf8 ? PCRE2_NO_UTF_CHECK : 0U);
+  return pcre2_match(as_code(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, options,
+                     data.get(), nullptr) == PCRE2_ERROR_PARTIAL;
 }
 
 bool PcrePattern::matches_at_start(std::string_view subject, bool subject_is_valid_utf8) const {

@@ -25,6 +25,9 @@ class PcrePattern {
   std::optional<std::vector<std::optional<std::string_view>>> match_at_start(std::string_view subject,
                                                                              bool subject_is_valid_utf8 = false) const;
 
+  // True when `subject` does not match at its start but more text after it could make it match.
+  bool could_match_when_extended(std::string_view subject, bool subject_is_valid_utf8 = false) const;
+
   // The same when the caller needs no groups.
   bool matches_at_start(std::string_view subject, bool subject_is_valid_utf8 = false) const;
 
