@@ -82,8 +82,9 @@ const std::string& log_path() {
 // One pass of memchr over the cached file: read in blocks, count line feeds.
 double memchr_seconds() {
   static const double seconds = [] {
+    const std::string& path = log_path();
     const auto start = std::chrono::steady_clock::now();
-    std::FILE* file = std::fopen(log_path().c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     const std::size_t size = std::filesystem::file_size(log_path());
     std::unique_ptr<char[]> buffer(new char[size]);
     std::size_t filled = 0, lines = 0;

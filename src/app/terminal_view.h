@@ -25,6 +25,19 @@ class TerminalView : public View {
   void clear_results() override {}
   CollectionParams collection_options() const override { return options_; }
 
+  // The headless collector has no log viewer.
+  LogFilterControls log_filter_controls() const override { return {}; }
+  void set_log_file_choices(const std::vector<std::string>&, const std::string&) override {}
+  void render_log_lines(const ShownLogLines&, std::size_t, const std::string&) override {}
+  void update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>&) override {}
+  void reset_log_filters() override {}
+  void show_log_text(const std::string&) override {}
+  void append_log_text(const std::string&) override {}
+  void show_log_progress(const std::string&, double) override {}
+  std::optional<std::string> choose_log_file(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> choose_export_file(const std::string&) override { return std::nullopt; }
+  void set_clipboard_text(const std::string&) override {}
+
   // Blocks until the run has enabled the collect button again.
   void wait_until_finished();
   // The last status text ("Complete!" or "Error: ...").

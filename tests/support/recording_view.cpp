@@ -54,4 +54,27 @@ bool RecordingView::drain_until_collect_enabled() {
   return drain_until([this] { return collect_enabled; });
 }
 
+void RecordingView::drain() {
+  while (true) {
+    std::function<void()> callback;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) return;
+      callback = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    callback();
+  }
+}
+
+void RecordingView::render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string&) {
+  shown_lines.clear();
+  log_text.clear();
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    shown_lines.emplace_back(lines.raw(row));
+    log_text += shown_lines.back() + "\n";
+  }
+  log_line_count = line_count_text(lines.size(), total_lines);
+}
+
 }  // namespace sorrel::testing

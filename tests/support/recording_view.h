@@ -30,8 +30,32 @@ class RecordingView : public View {
   void clear_results() override;
   CollectionParams collection_options() const override { return options; }
 
+  // --- Log Viewer tab: records what was shown; dialogs answer from the fields below ---
+  LogFilterControls log_filter_controls() const override { return log_controls; }
+  void set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) override {
+    log_choices = names;
+    log_choice_shown = shown;
+  }
+  void render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) override;
+  void update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) override { log_counts = counts; }
+  void reset_log_filters() override { log_controls = LogFilterControls{}; }
+  void show_log_text(const std::string& text) override { log_text = text; }
+  void append_log_text(const std::string& text) override { log_text += text; }
+  void show_log_progress(const std::string&, double) override {}
+  std::optional<std::string> choose_log_file(const std::string& start_folder) override {
+    dialog_start_folder = start_folder;
+    return next_log_file;
+  }
+  std::optional<std::string> choose_export_file(const std::string& initial_name) override {
+    dialog_initial_name = initial_name;
+    return next_export_file;
+  }
+  void set_clipboard_text(const std::string& text) override { clipboard = text; }
+
   // Runs posted callbacks until `done` holds after one of them (or the queue stays empty 30 s).
   bool drain_until(const std::function<bool()>& done);
+  // Runs the callbacks queued now and those they post, without waiting for more.
+  void drain();
   // Runs posted callbacks until the collect button has been enabled again.
   bool drain_until_collect_enabled();
 
@@ -42,6 +66,19 @@ class RecordingView : public View {
   bool collect_enabled = true;
   bool summary_button_visible = false;
   bool results_visible = false;
+
+  LogFilterControls log_controls;
+  std::vector<std::string> log_choices;
+  std::string log_choice_shown;
+  std::vector<std::string> shown_lines;  // raw lines of the last rendering
+  std::string log_text;                  // the text area: rendered lines, or what replaced them
+  std::string log_line_count = "No log loaded";
+  std::array<std::uint64_t, LOG_LEVEL_COUNT> log_counts{};
+  std::optional<std::string> next_log_file;
+  std::optional<std::string> next_export_file;
+  std::string dialog_start_folder;
+  std::string dialog_initial_name;
+  std::optional<std::string> clipboard;
 
  private:
   std::mutex mutex_;

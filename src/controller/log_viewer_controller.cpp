@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "common/clock.h"
+#include "common/text.h"
+#include "controller/sorrel_support_tool_controller.h"
+#include "logs/user_datetime.h"
+#include "platform/paths.h"
+
+namespace sorrel {
+namespace {
+
+constexpr const char* DEFAULT_PROGRAM_DATA = "C:\\ProgramData";
+
+std::filesystem::path fs_path(const std::string& path) {
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+std::string last_component(std::string_view path) {
+  const auto cut = path.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string parent_name(std::string_view path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string() : last_component(path.substr(0, cut));
+}
+
+std::optional<std::int64_t> bound_of(const std::string& text, bool end_of_day) {
+  const auto value = _parse_user_datetime(text, end_of_day);
+  if (!value) return std::nullopt;
+  return local_seconds(value->year, static_cast<unsigned>(value->month), static_cast<unsigned>(value->day),
+                       static_cast<unsigned>(value->hour), static_cast<unsigned>(value->minute),
+                       static_cast<unsigned>(value->second));
+}
+
+LogFilterSettings settings_of(const View::LogFilterControls& controls) {
+  LogFilterSettings settings;
+  settings.levels = controls.levels;
+  settings.from = bound_of(controls.from_text, false);
+  settings.to = bound_of(controls.to_text, true);
+  settings.keyword = to_lower_ascii(trim(controls.keyword_text));
+  return settings;
+}
+
+std::string failure_text(int error, const std::string& path) {
+  return "[Errno " + std::to_string(error) + "] " + std::generic_category().message(error) + ": '" + path + "'";
+}
+
+// Writes each line with CR LF; the error text on failure, empty on success.
+std::string write_lines(const std::string& path, const ShownLogLines& lines) {
+  errno = 0;
+  std::ofstream out(fs_path(path), std::ios::binary | std::ios::trunc);
+  if (!out) return failure_text(errno != 0 ? errno : EACCES, path);
+  std::string chunk;
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    chunk.append(lines.raw(row));
+    chunk.append("\r\n");
+    if (chunk.size() >= (1u << 20) || row + 1 == lines.size()) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk.clear();
+      if (!out) return failure_text(errno != 0 ? errno : EIO, path);
+    }
+  }
+  out.flush();
+  if (!out) return failure_text(errno != 0 ? errno : EIO, path);
+  return {};
+}
+
+}  // namespace
+
+void SorrelSupportToolController::browse_log_file() {
+  const auto program_data = services_.host.facts->environment_variable("ProgramData").value_or(DEFAULT_PROGRAM_DATA);
+  const std::string product_dir = platform::join_path(program_data, "Sorrel Security");
+  std::error_code error;
+  const std::string start = std::filesystem::is_directory(fs_path(product_dir), error) ? product_dir : program_data;
+  if (const auto chosen = view_->choose_log_file(start)) add_and_load_log(*chosen);
+}
+
+void SorrelSupportToolController::load_current_sorrel_log() {
+  const auto program_data = services_.host.facts->environment_variable("ProgramData");
+  const std::string path = program_data
+                               ? platform::join_path(platform::join_path(*program_data, "Sorrel Security"), "sorrel.log")
+                               : std::string("Sorrel Security\\sorrel.log");
+  std::error_code error;
+  if (std::filesystem::is_regular_file(fs_path(path), error)) {
+    add_and_load_log(path);
+    return;
+  }
+  view_->show_log_text("Sorrel log not found at:\n" + path);
+}
+
+void SorrelSupportToolController::add_and_load_log(const std::string& path) {
+  const auto known = std::find_if(log_history.begin(), log_history.end(),
+                                  [&](const LogHistoryEntry& entry) { return entry.path == path; });
+  std::string name;
+  if (known != log_history.end()) {
+    name = known->name;
+  } else {
+    const auto taken = [&](const std::string& candidate) {
+      return std::any_of(log_history.begin(), log_history.end(),
+                         [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
+    };
+    const std::string base = last_component(path);
+    name = base;
+    if (taken(name)) name = base + "  (" + parent_name(path) + ")";
+    if (taken(name)) name = base + "  (" + path + ")";
+    log_history.push_back({path, name});
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : log_history) names.push_back(entry.name);
+  view_->set_log_file_choices(names, name);
+  _start_log_load(path, name);
+}
+
+void SorrelSupportToolController::on_log_file_selected(const std::string& choice) {
+  const auto entry = std::find_if(log_history.begin(), log_history.end(),
+                                  [&](const LogHistoryEntry& e) { return e.name == choice; });
+  if (entry == log_history.end()) return;
+  _start_log_load(entry->path, entry->name);
+}
+
+void SorrelSupportToolController::_start_log_load(const std::string& path, const std::string& name) {
+  // A newer load makes an older one pointless: cancel it, and drop whatever it still posts.
+  if (log_load_cancel_) log_load_cancel_->store(true);
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  log_load_cancel_ = cancel;
+  const std::uint64_t generation = ++log_load_generation_;
+  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
+  auto view = view_;
+  view_->show_log_progress(name, 0.0);
+  auto work = [self, view, path, name, cancel, generation] {
+    int last_percent = 0;
+    LogIndex::LoadOptions options;
+    options.progress = [&](double fraction) {
+      const int percent = static_cast<int>(fraction * 100);
+      if (percent >= last_percent + 2 && percent < 100) {
+        last_percent = percent;
+        view->post([view, name, fraction, cancel] {
+          if (!cancel->load()) view->show_log_progress(name, fraction);
+        });
+      }
+      return !cancel->load();
+    };
+    auto index = LogIndex::load(path, options);
+    if (!index) return;
+    view->post([self, index = std::move(index), generation] {
+      const auto controller = self.lock();
+      if (!controller || generation != controller->log_load_generation_) return;
+      controller->log_all_lines = index;
+      controller->apply_log_filters();
+    });
+  };
+  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+}
+
+void SorrelSupportToolController::apply_log_filters() {
+  const LogFilterSettings settings = settings_of(view_->log_filter_controls());
+  if (log_filter_cancel_) log_filter_cancel_->store(true);
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  log_filter_cancel_ = cancel;
+  const std::uint64_t generation = ++log_filter_generation_;
+  if (!log_all_lines) {
+    log_filtered_lines = std::make_shared<LogSelection>();
+    view_->render_log_lines({}, 0, settings.keyword);
+    view_->update_level_summary({});
+    return;
+  }
+  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
+  auto view = view_;
+  auto work = [self, view, index = log_all_lines, settings, cancel, generation] {
+    auto result = filter_log(*index, settings, cancel.get());
+    if (!result) return;
+    auto selection = std::make_shared<const LogSelection>(std::move(*result));
+    view->post([self, view, index, selection, keyword = settings.keyword, generation] {
+      const auto controller = self.lock();
+      if (!controller || generation != controller->log_filter_generation_) return;
+      controller->log_filtered_lines = selection;
+      view->render_log_lines({index, selection}, index->line_count(), keyword);
+      view->update_level_summary(index->level_counts());
+    });
+  };
+  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+}
+
+void SorrelSupportToolController::clear_log_filters() {
+  view_->reset_log_filters();
+  apply_log_filters();
+}
+
+void SorrelSupportToolController::export_filtered_log() {
+  if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
+  const std::string initial = format_local_time(services_.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+  const auto path = view_->choose_export_file(initial);
+  if (!path) return;
+  auto view = view_;
+  auto work = [view, path = *path, lines = ShownLogLines{log_all_lines, log_filtered_lines}] {
+    const std::string failure = write_lines(path, lines);
+    if (!failure.empty()) view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
+  };
+  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+}
+
+void SorrelSupportToolController::copy_filtered_to_clipboard() {
+  if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
+  const ShownLogLines lines{log_all_lines, log_filtered_lines};
+  std::string text;
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (row != 0) text += "\r\n";
+    text.append(lines.raw(row));
+  }
+  view_->set_clipboard_text(text);
+}
+
+}  // namespace sorrel

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "platform/paths.h"
+#include "support/recording_view.h"
+#include "support/temp_dir.h"
+
+namespace sorrel {
+namespace {
+
+using testing::RecordingView;
+using testing::TempDir;
+
+// Only the environment matters to the viewer; the rest of the computer is never asked.
+class EnvironmentOnly : public platform::SystemFacts {
+ public:
+  std::map<std::string, std::string> variables;
+  bool is_user_an_admin() const override { return true; }
+  std::intptr_t shell_execute_runas(const std::string&) const override { return 0; }
+  void message_box(const std::string&, const std::string&, unsigned) const override {}
+  platform::DirectoryAnswer get_system_directory(unsigned) const override { return {}; }
+  platform::DirectoryAnswer get_windows_directory(unsigned) const override { return {}; }
+  std::optional<platform::Wow64Process2Answer> is_wow64_process2() const override { return std::nullopt; }
+  platform::Wow64ProcessAnswer is_wow64_process() const override { return {}; }
+  std::optional<platform::WinHttpProxyInfo> winhttp_default_proxy() const override { return std::nullopt; }
+  std::string computer_name() const override { return "PC"; }
+  platform::TimeZoneNames time_zone() const override { return {}; }
+  std::string processor_description() const override { return {}; }
+  std::optional<std::string> environment_variable(const std::string& name) const override {
+    const auto found = variables.find(name);
+    return found == variables.end() ? std::nullopt : std::optional(found->second);
+  }
+};
+
+const char* const SAMPLE =
+    "leading one\n"
+    "leading two with Keyword\n"
+    "03/14/24 09:00:00 [1](2) [Info] first info\n"
+    "   continuation of info\n"
+    "03/14/24 23:59:59 [1](2) [Error] late error\n"
+    "   at Stack.Frame() keyword-here\n"
+    "03/15/24 00:00:00 [1](2) [Debug] next day\n"
+    "13/40/24 10:00:00 [1](2) [Warning] impossible date\n";
+
+class LogViewerController : public ::testing::Test {
+ protected:
+  LogViewerController() {
+    facts_->variables["ProgramData"] = (dir_.path() / "ProgramData").string();
+    ControllerServices services;
+    services.host.facts = facts_;
+    services.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); };
+    controller_ = std::make_shared<SorrelSupportToolController>(view_, std::move(services));
+    controller_->run_log_worker = [](std::function<void()> work) { work(); };
+  }
+
+  std::string write(const std::string& relative, const std::string& text) {
+    const auto path = dir_.path() / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  void load(const std::string& path) {
+    controller_->add_and_load_log(path);
+    view_->drain();
+  }
+  std::vector<std::string> filtered(const View::LogFilterControls& controls) {
+    view_->log_controls = controls;
+    controller_->apply_log_filters();
+    view_->drain();
+    return view_->shown_lines;
+  }
+  static View::LogFilterControls only(std::initializer_list<LogLevel> levels) {
+    View::LogFilterControls controls;
+    controls.levels.fill(false);
+    for (const LogLevel level : levels) controls.levels[static_cast<std::size_t>(level)] = true;
+    return controls;
+  }
+  static View::LogFilterControls dates(const std::string& from, const std::string& to) {
+    View::LogFilterControls controls;
+    controls.from_text = from;
+    controls.to_text = to;
+    return controls;
+  }
+
+  TempDir dir_;
+  std::shared_ptr<EnvironmentOnly> facts_ = std::make_shared<EnvironmentOnly>();
+  std::shared_ptr<RecordingView> view_ = std::make_shared<RecordingView>();
+  std::shared_ptr<SorrelSupportToolController> controller_;
+};
+
+TEST_F(LogViewerController, FiltersDecideLeadingLinesAndWholeEntries) {
+  load(write("sample.log", SAMPLE));
+  ASSERT_EQ(view_->shown_lines.size(), 8u);
+  EXPECT_EQ(view_->log_line_count, "8 lines");
+
+  struct Case {
+    const char* name;
+    View::LogFilterControls controls;
+    std::vector<std::string> shown;
+  };
+  View::LogFilterControls keyword;
+  keyword.keyword_text = "  KEYWORD-here ";
+  View::LogFilterControls keyword_and_dates = dates("03/14/24", "03/14/24");
+  keyword_and_dates.keyword_text = "keyword";
+  const Case cases[] = {
+      {"Other ticked shows leading lines", only({LogLevel::other}),
+       {"leading one", "leading two with Keyword"}},
+      {"Other unticked hides leading lines but keeps continuations",
+       only({LogLevel::info}),
+       {"03/14/24 09:00:00 [1](2) [Info] first info", "   continuation of info"}},
+      {"an unticked header level hides its continuations", only({LogLevel::debug, LogLevel::other}),
+       {"leading one", "leading two with Keyword", "03/15/24 00:00:00 [1](2) [Debug] next day"}},
+      {"a keyword only in a continuation shows the whole entry", keyword,
+       {"03/14/24 23:59:59 [1](2) [Error] late error", "   at Stack.Frame() keyword-here"}},
+      {"a date-only To bound includes the whole day; leading lines ignore dates", dates("03/14/24", "03/14/24"),
+       {"leading one", "leading two with Keyword", "03/14/24 09:00:00 [1](2) [Info] first info",
+        "   continuation of info", "03/14/24 23:59:59 [1](2) [Error] late error",
+        "   at Stack.Frame() keyword-here"}},
+      {"a From bound equal to a header time passes", dates("03/15/24 00:00:00", ""),
+       {"leading one", "leading two with Keyword", "03/15/24 00:00:00 [1](2) [Debug] next day"}},
+      {"From after To hides every entry", dates("03/15/24", "03/14/24"),
+       {"leading one", "leading two with Keyword"}},
+      {"keyword and dates together", keyword_and_dates,
+       {"leading two with Keyword", "03/14/24 23:59:59 [1](2) [Error] late error",
+        "   at Stack.Frame() keyword-here"}},
+      {"unreadable bounds are absent", dates("abc", "2024-03-14"),
+       {"leading one", "leading two with Keyword", "03/14/24 09:00:00 [1](2) [Info] first info",
+        "   continuation of info", "03/14/24 23:59:59 [1](2) [Error] late error",
+        "   at Stack.Frame() keyword-here", "03/15/24 00:00:00 [1](2) [Debug] next day",
+        "13/40/24 10:00:00 [1](2) [Warning] impossible date"}},
+      {"month 13 without bounds is shown", only({LogLevel::warning}),
+       {"13/40/24 10:00:00 [1](2) [Warning] impossible date"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(filtered(c.controls), c.shown);
+  }
+  auto month13 = only({LogLevel::warning});
+  month13.from_text = "01/01/00";
+  EXPECT_TRUE(filtered(month13).empty()) << "month 13 is hidden once a bound is set";
+  EXPECT_EQ(view_->log_line_count, "0 of 8 lines");
+  EXPECT_EQ(level_summary_text(view_->log_counts), "Error: 1  |  Warning: 1  |  Info: 1  |  Debug: 1  |  Other: 4");
+}
+
+TEST_F(LogViewerController, HistoryNamesStayDistinct) {
+  const auto first = write("a/sorrel.log", "one\n");
+  const auto second = write("b/logs/sorrel.log", "two\n");
+  const auto third = write("c/logs/sorrel.log", "three\n");
+  load(first);
+  load(first);
+  load(second);
+  load(third);
+  std::string backslashed = second;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  controller_->add_and_load_log(backslashed);
+  ASSERT_EQ(controller_->log_history.size(), 4u);
+  EXPECT_EQ(view_->log_choices, (std::vector<std::string>{"sorrel.log", "sorrel.log  (logs)",
+                                                          "sorrel.log  (" + third + ")",
+                                                          "sorrel.log  (" + backslashed + ")"}));
+  EXPECT_EQ(view_->log_choice_shown, "sorrel.log  (" + backslashed + ")");
+
+  controller_->on_log_file_selected("sorrel.log  (logs)");
+  view_->drain();
+  EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"two"}));
+  controller_->on_log_file_selected("(none)");
+  view_->drain();
+  EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"two"}));
+}
+
+TEST_F(LogViewerController, MissingCurrentLogLeavesTheLoadedLinesForTheNextFiltering) {
+  load(write("sample.log", SAMPLE));
+  controller_->load_current_sorrel_log();
+  const std::string expected_path =
+      platform::join_path(platform::join_path(facts_->variables["ProgramData"], "Sorrel Security"), "sorrel.log");
+  EXPECT_EQ(view_->log_text, "Sorrel log not found at:\n" + expected_path);
+  EXPECT_EQ(controller_->log_filtered_lines->lines.size(), 8u);
+
+  filtered(only({LogLevel::info}));
+  EXPECT_EQ(view_->shown_lines.size(), 2u);
+  EXPECT_EQ(view_->log_line_count, "2 of 8 lines");
+
+  facts_->variables.clear();
+  controller_->load_current_sorrel_log();
+  EXPECT_EQ(view_->log_text, "Sorrel log not found at:\nSorrel Security\\sorrel.log");
+
+  facts_->variables["ProgramData"] = (dir_.path() / "ProgramData").string();
+  write("ProgramData/Sorrel Security/sorrel.log", "current\n");
+  controller_->load_current_sorrel_log();
+  view_->drain();
+  EXPECT_EQ(view_->log_choice_shown, "sorrel.log");
+}
+
+TEST_F(LogViewerController, BrowseStartsInTheProductFolderWhenThere) {
+  view_->next_log_file = std::nullopt;
+  controller_->browse_log_file();
+  EXPECT_EQ(view_->dialog_start_folder, facts_->variables["ProgramData"]);
+  EXPECT_TRUE(controller_->log_history.empty());
+  const auto path = write("ProgramData/Sorrel Security/old.log", "x\n");
+  view_->next_log_file = path;
+  controller_->browse_log_file();
+  view_->drain();
+  EXPECT_EQ(view_->dialog_start_folder, facts_->variables["ProgramData"] + "/Sorrel Security");
+  EXPECT_EQ(view_->log_choice_shown, "old.log");
+}
+
+TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
+  load(write("sample.log", SAMPLE));
+  filtered(only({}));
+  view_->next_export_file = (dir_.path() / "out.log").string();
+  controller_->export_filtered_log();
+  controller_->copy_filtered_to_clipboard();
+  EXPECT_EQ(view_->dialog_initial_name, "") << "no dialog with nothing visible";
+  EXPECT_FALSE(view_->clipboard.has_value());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.log"));
+
+  auto one = only({LogLevel::debug});
+  filtered(one);
+  controller_->copy_filtered_to_clipboard();
+  EXPECT_EQ(view_->clipboard, "03/15/24 00:00:00 [1](2) [Debug] next day");
+
+  filtered(only({LogLevel::info}));
+  controller_->copy_filtered_to_clipboard();
+  EXPECT_EQ(view_->clipboard, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info");
+  controller_->export_filtered_log();
+  view_->drain();
+  EXPECT_EQ(view_->dialog_initial_name,
+            format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
+                              "sorrel_filtered_%Y%m%d_%H%M%S.log"));
+  std::ifstream in(dir_.path() / "out.log", std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info\r\n");
+
+  view_->next_export_file = (dir_.path() / "no-such-folder" / "out.log").string();
+  controller_->export_filtered_log();
+  view_->drain();
+  EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 2] No such file or directory: '"), std::string::npos)
+      << view_->log_text;
+}
+
+TEST_F(LogViewerController, LoadsOnAWorkerThread) {
+  controller_->run_log_worker = nullptr;
+  controller_->add_and_load_log(write("sample.log", SAMPLE));
+  ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines"; }));
+  EXPECT_EQ(view_->shown_lines.front(), "leading one");
+}
+
+}  // namespace
+}  // namespace sorrel
