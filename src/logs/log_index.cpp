@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,7 @@ class LogIndexBuilder {
     const double per_byte = static_cast<double>(index_.starts_.size()) / static_cast<double>(valid_end_);
     const auto expected = static_cast<std::size_t>(per_byte * static_cast<double>(total_bytes) * 1.05) + 16;
     index_.starts_.reserve(expected);
-    index_.ends_.reserve(expected);
+    index_.lengths_.reserve(expected);
     index_.flags_.reserve(expected);
   }
 
@@ -45,7 +46,7 @@ class LogIndexBuilder {
       index_.entry_time_.push_back(header_datetime_seconds(header->datetime).value_or(LogIndex::NO_TIME));
     }
     index_.starts_.push_back(begin);
-    index_.ends_.push_back(end);
+    index_.lengths_.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(end - begin, UINT32_MAX)));
     index_.flags_.push_back(flags);
     ++index_.level_counts_[flags & LogIndex::LEVEL_MASK];
     index_.max_line_length_ = std::max(index_.max_line_length_, end - begin);
@@ -192,7 +193,7 @@ std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const Lo
     index->text_ = std::move(with_error);
     const std::size_t begin = builder.valid_end();
     index->starts_.push_back(begin);
-    index->ends_.push_back(begin + record.size());
+    index->lengths_.push_back(static_cast<std::uint32_t>(record.size()));
     index->flags_.push_back(static_cast<std::uint8_t>(LogLevel::other));
     ++index->level_counts_[static_cast<std::size_t>(LogLevel::other)];
     index->max_line_length_ = std::max(index->max_line_length_, record.size());
@@ -201,7 +202,7 @@ std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const Lo
     index->text_size_ = builder.valid_end();
   }
   index->starts_.shrink_to_fit();
-  index->ends_.shrink_to_fit();
+  index->lengths_.shrink_to_fit();
   index->flags_.shrink_to_fit();
   index->entry_first_.shrink_to_fit();
   index->entry_time_.shrink_to_fit();
@@ -210,7 +211,7 @@ std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const Lo
 }
 
 std::size_t LogIndex::memory_bytes() const {
-  return text_size_ + starts_.capacity() * 8 + ends_.capacity() * 8 + flags_.capacity() +
+  return text_size_ + starts_.capacity() * 8 + lengths_.capacity() * 4 + flags_.capacity() +
          entry_first_.capacity() * 4 + entry_time_.capacity() * 8;
 }
 

@@ -33,12 +33,12 @@ class LogIndex {
 
   std::size_t line_count() const { return starts_.size(); }
   std::string_view raw(std::size_t line) const {
-    return {text_.get() + starts_[line], static_cast<std::size_t>(ends_[line] - starts_[line])};
+    return {text_.get() + starts_[line], lengths_[line]};
   }
   LogLevel level(std::size_t line) const { return static_cast<LogLevel>(flags_[line] & LEVEL_MASK); }
   bool is_header(std::size_t line) const { return (flags_[line] & HEADER_FLAG) != 0; }
   std::uint64_t line_begin(std::size_t line) const { return starts_[line]; }
-  std::uint64_t line_end(std::size_t line) const { return ends_[line]; }
+  std::uint64_t line_end(std::size_t line) const { return starts_[line] + lengths_[line]; }
 
   // Continuation lines before the first header line.
   std::size_t leading_line_count() const { return entry_first_.empty() ? line_count() : entry_first_.front(); }
@@ -64,7 +64,7 @@ class LogIndex {
   std::unique_ptr<char[]> text_;
   std::size_t text_size_ = 0;
   std::vector<std::uint64_t> starts_;
-  std::vector<std::uint64_t> ends_;
+  std::vector<std::uint32_t> lengths_;  // a line is cut at 4 GiB
   std::vector<std::uint8_t> flags_;
   std::vector<std::uint32_t> entry_first_;
   std::vector<std::int64_t> entry_time_;
