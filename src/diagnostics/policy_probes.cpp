@@ -15,7 +15,7 @@ constexpr const char* POLICY_KEY = "Software\\Microsoft\\Windows\\CurrentVersion
 constexpr const char* NOT_CONFIGURED = "Not configured";
 
 constexpr std::array<const char*, 6> POLICY_NAMES = {
-    "HideFastUserSwitching",     "DontDisplayLastUserName",   "EnableLUA",
+    "HideFastUserSwitching",      "DontDisplayLastUserName",   "EnableLUA",
     "ConsentPromptBehaviorAdmin", "ConsentPromptBehaviorUser", "DisableCAD",
 };
 
@@ -59,7 +59,8 @@ PolicySetting policy_setting(const Value& policy, const char* name) {
 
 std::optional<std::uint64_t> whole_number(const Value& data) {
   if (data.is_number_unsigned()) return data.get<std::uint64_t>();
-  if (data.is_number_integer() && data.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(data.get<std::int64_t>());
+  if (data.is_number_integer() && data.get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(data.get<std::int64_t>());
   return std::nullopt;
 }
 

@@ -50,9 +50,7 @@ Value list_key(const platform::Host& host, const std::string& path, Secrets secr
 
 }  // namespace
 
-Value DiagnosticsCollector::get_registry_info() const {
-  return list_key(host_, local_reg_, Secrets::leave_out, false);
-}
+Value DiagnosticsCollector::get_registry_info() const { return list_key(host_, local_reg_, Secrets::leave_out, false); }
 
 Value DiagnosticsCollector::get_gpo_registry_info() const {
   return list_key(host_, gpo_reg_, Secrets::leave_out, false);
