@@ -2,7 +2,6 @@
 // process's peak memory, which must stay far below the file's size because packing streams.
 // SORREL_BENCH_ARCHIVE_MB sets the file size (default 1024).
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 

@@ -30,7 +30,8 @@ void provider_lines(ReportFile& file, const Value& entries) {
 
 // A policy value matches a number only when it is a number: the text "1" is not 1.
 bool is_number(const Value& value, long long number) {
-  if (value.is_number_unsigned()) return number >= 0 && value.get<std::uint64_t>() == static_cast<std::uint64_t>(number);
+  if (value.is_number_unsigned())
+    return number >= 0 && value.get<std::uint64_t>() == static_cast<std::uint64_t>(number);
   if (value.is_number_integer()) return value.get<std::int64_t>() == number;
   if (value.is_number_float()) return value.get<double>() == static_cast<double>(number);
   return false;

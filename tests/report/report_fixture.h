@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "report/report_writer.h"
 
@@ -37,9 +36,9 @@ class ReportTest : public ::testing::Test {
 
   // 2025-03-07 14:05:09 UTC, then one second later on every call.
   static Clock ticking_clock() {
-    auto next = std::make_shared<std::chrono::system_clock::time_point>(std::chrono::sys_days{std::chrono::March / 7 / 2025} +
-                                                                       std::chrono::hours(14) + std::chrono::minutes(5) +
-                                                                       std::chrono::seconds(9));
+    auto next = std::make_shared<std::chrono::system_clock::time_point>(
+        std::chrono::sys_days{std::chrono::March / 7 / 2025} + std::chrono::hours(14) + std::chrono::minutes(5) +
+        std::chrono::seconds(9));
     return [next] {
       const auto now = *next;
       *next += std::chrono::seconds(1);

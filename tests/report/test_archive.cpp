@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -6,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "report/archive.h"
 #include "report/report_fixture.h"
@@ -46,9 +45,9 @@ std::string hex(const std::string& bytes) {
 }
 
 // 2024-11-02 09:41:36 UTC (even seconds: ZIP stores time in two-second steps).
-const fs::file_time_type FILE_TIME = std::chrono::file_clock::from_sys(
-    std::chrono::sys_days{std::chrono::November / 2 / 2024} + std::chrono::hours(9) + std::chrono::minutes(41) +
-    std::chrono::seconds(36));
+const fs::file_time_type FILE_TIME =
+    std::chrono::file_clock::from_sys(std::chrono::sys_days{std::chrono::November / 2 / 2024} + std::chrono::hours(9) +
+                                      std::chrono::minutes(41) + std::chrono::seconds(36));
 
 class ArchiveTest : public ReportTest {
  protected:
@@ -128,7 +127,8 @@ TEST_P(ArchivePathTest, JoinedToOutputFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Parents, ArchivePathTest,
                          ::testing::Values(ParentCase{"Plain", "", "/SorrelSupport2025-03-07-14-05-09.zip"},
-                                           ParentCase{"TrailingSeparator", "/", "/SorrelSupport2025-03-07-14-05-09.zip"},
+                                           ParentCase{"TrailingSeparator", "/",
+                                                      "/SorrelSupport2025-03-07-14-05-09.zip"},
                                            ParentCase{"Empty", "-", "SorrelSupport2025-03-07-14-05-09.zip"}),
                          [](const auto& info) { return std::string(info.param.label); });
 

@@ -18,8 +18,9 @@ Value full_cred_providers() {
   cred["sorrel_found"] = 2;
   cred["conflicts"] = Value::array({make_conflict_entry("{AAAA-1}", "Other Token CP", "Known conflicting GUID"),
                                     Value{{"guid", "{BBBB-2}"}, {"name", "Legacy Filter"}}});
-  cred["all_providers"] = Value::array({provider("{6A0F93C2-1B5E-4D7A-9E21-C4B7D0A38F15}", "Sorrel Credential Provider"),
-                                        provider("{AAAA-1}", "Other Token CP")});
+  cred["all_providers"] =
+      Value::array({provider("{6A0F93C2-1B5E-4D7A-9E21-C4B7D0A38F15}", "Sorrel Credential Provider"),
+                    provider("{AAAA-1}", "Other Token CP")});
   cred["all_filters"] = Value::array({provider("{BBBB-2}", "Legacy Filter")});
   return cred;
 }
@@ -142,32 +143,58 @@ const std::string IMPACT_SWITCH = "  - Impact: May affect Sorrel's behavior when
 INSTANTIATE_TEST_SUITE_P(
     Values, PolicyLineTest,
     ::testing::Values(
-        PolicyCase{"FusZero", "HideFastUserSwitching", make_registry_value_entry(0u, 4),
+        PolicyCase{"FusZero",
+                   "HideFastUserSwitching",
+                   make_registry_value_entry(0u, 4),
                    {"Fast User Switching", "  - Status: Disabled (Value: 0, Type: REG_DWORD)", ""}},
-        PolicyCase{"FusOne", "HideFastUserSwitching", make_registry_value_entry(1u, 4),
+        PolicyCase{"FusOne",
+                   "HideFastUserSwitching",
+                   make_registry_value_entry(1u, 4),
                    {"  - Status: Enabled (Value: 1, Type: REG_DWORD)", IMPACT_SWITCH}},
-        PolicyCase{"FusOneAsText", "HideFastUserSwitching", make_registry_value_entry("1", 1),
+        PolicyCase{"FusOneAsText",
+                   "HideFastUserSwitching",
+                   make_registry_value_entry("1", 1),
                    {"Fast User Switching", "  - Status: Disabled (Value: 1, Type: REG_SZ)", ""}},
-        PolicyCase{"FusNotConfigured", "HideFastUserSwitching", Value{{"value", "Not configured"}},
+        PolicyCase{"FusNotConfigured",
+                   "HideFastUserSwitching",
+                   Value{{"value", "Not configured"}},
                    {"Fast User Switching", "  - Status: Not configured.", ""}},
-        PolicyCase{"LastUserOne", "DontDisplayLastUserName", make_registry_value_entry(1u, 4),
-                   {"  - Status: Enabled (Value: 1, Type: REG_DWORD)", "  - Impact: May affect Sorrel's user experience."}},
-        PolicyCase{"LastUserUnknownType", "DontDisplayLastUserName", make_registry_value_entry(2u, 99),
+        PolicyCase{
+            "LastUserOne",
+            "DontDisplayLastUserName",
+            make_registry_value_entry(1u, 4),
+            {"  - Status: Enabled (Value: 1, Type: REG_DWORD)", "  - Impact: May affect Sorrel's user experience."}},
+        PolicyCase{"LastUserUnknownType",
+                   "DontDisplayLastUserName",
+                   make_registry_value_entry(2u, 99),
                    {"  - Status: Disabled (Value: 2, Type: Unknown(99))"}},
-        PolicyCase{"LuaOne", "EnableLUA", make_registry_value_entry(1u, 4), {"  - UAC Status: Enabled (EnableLUA = 1)"}},
-        PolicyCase{"LuaZero", "EnableLUA", make_registry_value_entry(0u, 4),
+        PolicyCase{
+            "LuaOne", "EnableLUA", make_registry_value_entry(1u, 4), {"  - UAC Status: Enabled (EnableLUA = 1)"}},
+        PolicyCase{"LuaZero",
+                   "EnableLUA",
+                   make_registry_value_entry(0u, 4),
                    {"  - UAC Status: Disabled (EnableLUA = 0). This is a security risk."}},
-        PolicyCase{"LuaZeroAsText", "EnableLUA", make_registry_value_entry("0", 1),
+        PolicyCase{"LuaZeroAsText",
+                   "EnableLUA",
+                   make_registry_value_entry("0", 1),
                    {"  - UAC Status: Enabled (EnableLUA = 0)"}},
-        PolicyCase{"LuaNotConfigured", "EnableLUA", Value{{"value", "Not configured"}},
-                   {"  - UAC Status: Not configured."}},
-        PolicyCase{"CadZero", "DisableCAD", make_registry_value_entry(0u, 4),
+        PolicyCase{
+            "LuaNotConfigured", "EnableLUA", Value{{"value", "Not configured"}}, {"  - UAC Status: Not configured."}},
+        PolicyCase{"CadZero",
+                   "DisableCAD",
+                   make_registry_value_entry(0u, 4),
                    {"  - Status: Ctrl+Alt+Del is required before logon."}},
-        PolicyCase{"CadOne", "DisableCAD", make_registry_value_entry(1u, 4),
+        PolicyCase{"CadOne",
+                   "DisableCAD",
+                   make_registry_value_entry(1u, 4),
                    {"  - Status: Ctrl+Alt+Del is NOT required before logon."}},
-        PolicyCase{"CadZeroAsText", "DisableCAD", make_registry_value_entry("0", 1),
+        PolicyCase{"CadZeroAsText",
+                   "DisableCAD",
+                   make_registry_value_entry("0", 1),
                    {"  - Status: Ctrl+Alt+Del is NOT required before logon."}},
-        PolicyCase{"CadNotConfigured", "DisableCAD", Value{{"value", "Not configured"}},
+        PolicyCase{"CadNotConfigured",
+                   "DisableCAD",
+                   Value{{"value", "Not configured"}},
                    {"Secure Logon (Ctrl+Alt+Del)", "  - Status: Not configured."}}),
     [](const auto& info) { return std::string(info.param.label); });
 

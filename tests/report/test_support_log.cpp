@@ -45,14 +45,18 @@ class SupportLogTest : public ReportTest {
   }
 };
 
-#define SKIP_WITHOUT_SIMULATED_COMPUTER(machine)                                             \
+#define SKIP_WITHOUT_SIMULATED_COMPUTER(machine) \
   if (!collector_for(machine)) GTEST_SKIP() << "the simulated computer is not built yet"
 
 ReportData absent_product_data() {
   ReportData data;
   data.sorrel_info = Value{{"installed", false}, {"version", "Not installed"}};
-  data.system_info = Value{{"os", "Microsoft Windows 11 Pro, 23H2"}, {"hostname", "BARE-PC"}, {"username", "alice"},
-                           {"build", "10.0.22631"}, {"architecture", "64-bit"}, {"processor", ""}};
+  data.system_info = Value{{"os", "Microsoft Windows 11 Pro, 23H2"},
+                           {"hostname", "BARE-PC"},
+                           {"username", "alice"},
+                           {"build", "10.0.22631"},
+                           {"architecture", "64-bit"},
+                           {"processor", ""}};
   data.connectivity = Value{{"status", "Failed"}, {"error", "No API host configured"}};
   data.time_sync = Value{{"time_source", "Local CMOS Clock"}, {"sync_status", "Unable to query"}, {"timezone", "UTC"}};
   return data;
@@ -61,14 +65,22 @@ ReportData absent_product_data() {
 ReportData full_data(const DiagnosticsCollector& probes) {
   ReportData data;
   data.sorrel_info = Value{{"installed", true}, {"version", "4.2.1"}, {"host", "api-gpo.sorrel.example"}};
-  data.system_info = Value{{"os", "Microsoft Windows 11 Enterprise, 23H2"}, {"hostname", "WS-0042"},
-                           {"username", "jsmith"}, {"build", "10.0.22631"}, {"architecture", "64-bit"},
+  data.system_info = Value{{"os", "Microsoft Windows 11 Enterprise, 23H2"},
+                           {"hostname", "WS-0042"},
+                           {"username", "jsmith"},
+                           {"build", "10.0.22631"},
+                           {"architecture", "64-bit"},
                            {"processor", "Intel64 Family 6"}};
   data.security_info = Value{{"bitlocker", "On"}, {"antivirus", "Windows Defender"}, {"tpm_present", "True"}};
-  data.bluetooth_info = Value{{"adapter_found", true}, {"adapter_name", "Intel(R) Wireless Bluetooth(R)"},
-                              {"version", "5.1"}, {"status", "OK"}, {"meets_requirement", true}};
-  data.time_sync = Value{{"time_source", "time.windows.com,0x9"}, {"sync_status", "Not Synchronized"},
-                         {"timezone", "W. Europe Daylight Time"}, {"time_skew_seconds", 135u}};
+  data.bluetooth_info = Value{{"adapter_found", true},
+                              {"adapter_name", "Intel(R) Wireless Bluetooth(R)"},
+                              {"version", "5.1"},
+                              {"status", "OK"},
+                              {"meets_requirement", true}};
+  data.time_sync = Value{{"time_source", "time.windows.com,0x9"},
+                         {"sync_status", "Not Synchronized"},
+                         {"timezone", "W. Europe Daylight Time"},
+                         {"time_skew_seconds", 135u}};
   data.registry_info = probes.get_registry_info();
   data.connectivity = Value{{"status", "Connected"}, {"code", 200}};
   data.sorrel_log_copied = true;
@@ -129,8 +141,9 @@ TEST_F(SupportLogTest, MultiLineMessageKeepsItsLines) {
   ReportData data = absent_product_data();
   data.connectivity = Value{{"status", "Failed"}, {"error", "Request failed:\nThe remote name could not be resolved"}};
   const std::string text = write("report-absent", data);
-  EXPECT_NE(text.find(SEPARATOR_LINE + "03/07/2025 02:05:09 PM - Connectivity Response to Sorrel failed due to: "
-                                        "Request failed:\r\nThe remote name could not be resolved\r\n" +
+  EXPECT_NE(text.find(SEPARATOR_LINE +
+                      "03/07/2025 02:05:09 PM - Connectivity Response to Sorrel failed due to: "
+                      "Request failed:\r\nThe remote name could not be resolved\r\n" +
                       SEPARATOR_LINE),
             std::string::npos)
       << text;
@@ -168,11 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Value::object(), "Connectivity Response to Sorrel failed due to: HTTP 503"},
         MessageCase{"Synchronized", Value::object(), Value{{"sync_status", "Synchronized"}},
                     "Time is within valid range of Sorrel Service"},
-        MessageCase{"SkewKnown", Value::object(), Value{{"sync_status", "Not Synchronized"}, {"time_skew_seconds", 135}},
+        MessageCase{"SkewKnown", Value::object(),
+                    Value{{"sync_status", "Not Synchronized"}, {"time_skew_seconds", 135}},
                     std::string(OUT_OF_SYNC) + " (skew: 135s)"},
         MessageCase{"SkewMissing", Value::object(), Value{{"sync_status", "Not Synchronized"}}, OUT_OF_SYNC},
-        MessageCase{"SkewNull", Value::object(), Value{{"sync_status", "Not Synchronized"}, {"time_skew_seconds", nullptr}},
-                    OUT_OF_SYNC},
+        MessageCase{"SkewNull", Value::object(),
+                    Value{{"sync_status", "Not Synchronized"}, {"time_skew_seconds", nullptr}}, OUT_OF_SYNC},
         MessageCase{"NtpOnly", Value::object(), Value{{"sync_status", "Synchronized (NTP source only)"}},
                     "Time source appears to be an NTP server; skew could not be measured (Sorrel API unreachable)"},
         MessageCase{"UnableToQuery", Value::object(), Value{{"sync_status", "Unable to query"}},
