@@ -35,6 +35,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 # One persistent wineserver for all tests (a start per test costs seconds), ended however the tests end.
-"$wine_dir/wineserver" -p
+"$wine_dir/wineserver" -p 2>/dev/null || true  # already running for this prefix
+# Wine's own services start with the first program and live as long as the server: start them here,
+# so they do not inherit CTest's output pipes and keep it waiting.
+"$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
 trap '"$wine_dir/wineserver" -k || true' EXIT
 ctest --test-dir "$build_dir" --output-on-failure --timeout 300

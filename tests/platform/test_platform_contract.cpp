@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,6 +44,20 @@ std::string to_hex(const std::string& bytes) {
   return out;
 }
 
+#ifdef _WIN32
+// The fixture as the Registry Editor exports it (UTF-16LE with BOM): reg import reads hex(2) and hex(7)
+// data of other files as ANSI text and widens it. The fixture is ASCII, so widening byte by byte is exact.
+std::string utf16_copy_of_fixture() {
+  std::ifstream in(SORREL_CONTRACT_MACHINE "/registry.reg", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto path = std::filesystem::temp_directory_path() / "sorrel-contract-registry.reg";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "\xFF\xFE";
+  for (const char c : text) out << c << '\0';
+  return path.string();
+}
+#endif
+
 // The fixture computer: on Windows its registry.reg is imported into the real registry first.
 class PlatformContract : public ::testing::Test {
  protected:
@@ -49,8 +65,7 @@ class PlatformContract : public ::testing::Test {
 #ifdef _WIN32
     host_ = new Host(make_host());
     const std::string reg = join_path(host_->facts->get_system_directory(260).path, "reg.exe");
-    const CommandResult imported =
-        host_->commands->run_hidden(reg, {"import", SORREL_CONTRACT_MACHINE "/registry.reg"}, 60);
+    const CommandResult imported = host_->commands->run_hidden(reg, {"import", utf16_copy_of_fixture()}, 60);
     ASSERT_EQ(imported.outcome, CommandOutcome::exited) << imported.message;
     ASSERT_EQ(imported.exit_code, 0) << imported.stdout_text << imported.stderr_text;
 #else
