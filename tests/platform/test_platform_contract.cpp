@@ -190,7 +190,9 @@ TEST_F(PlatformContract, MissingKeysAndValuesFailAsNotFound) {
       {"missing subkey", [] { registry().open(RegistryRoot::local_machine, kTree)->open_subkey("Delta"); }},
       {"missing value", [] { registry().open(RegistryRoot::local_machine, kValues)->query_value("Absent"); }},
       {"missing key for writing",
-       [] { registry().open(RegistryRoot::local_machine, "SOFTWARE\\SorrelContract\\Missing", RegistryAccess::set_value); }},
+       [] {
+         registry().open(RegistryRoot::local_machine, "SOFTWARE\\SorrelContract\\Missing", RegistryAccess::set_value);
+       }},
   };
   for (const auto& [name, operation] : cases) {
     SCOPED_TRACE(name);

@@ -98,8 +98,8 @@ DWORD start_process(const std::string& program, const std::vector<std::string>& 
   }
   SetHandleInformation(started.stdout_read.get(), HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(started.stderr_read.get(), HANDLE_FLAG_INHERIT, 0);
-  Handle null_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle null_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!null_input) return GetLastError();
 
   STARTUPINFOW startup{};
@@ -146,14 +146,16 @@ class Win32CommandRunner final : public CommandRunner {
 
     // Done when the process has exited and both pipes are at their end.
     const HANDLE waited[] = {started.process.get(), out_thread.get(), err_thread.get()};
-    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const DWORD wait = WaitForMultipleObjects(3, waited, TRUE, static_cast<DWORD>(std::max<long long>(remaining.count(), 0)));
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const DWORD wait =
+        WaitForMultipleObjects(3, waited, TRUE, static_cast<DWORD>(std::max<long long>(remaining.count(), 0)));
     if (wait == WAIT_TIMEOUT || wait == WAIT_FAILED) {
       finish_after_time_out(started, out_thread, err_thread);
       CommandResult result;
       result.outcome = CommandOutcome::timed_out;
-      result.message = "Command timed out after " + std::to_string(timeout_seconds) + " seconds: " +
-                       build_windows_command_line(program, args);
+      result.message = "Command timed out after " + std::to_string(timeout_seconds) +
+                       " seconds: " + build_windows_command_line(program, args);
       return result;
     }
 

@@ -59,15 +59,14 @@ class Win32RegistryKey final : public RegistryKey {
     for (;;) {
       DWORD max_name = 0;
       DWORD max_data = 0;
-      check(RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &max_name,
-                             &max_data, nullptr, nullptr));
+      check(RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &max_name, &max_data,
+                             nullptr, nullptr));
       std::vector<wchar_t> name(max_name + 2);
       std::vector<BYTE> data(max_data + 2);
       auto name_length = static_cast<DWORD>(name.size());
       auto size = static_cast<DWORD>(data.size());
       DWORD type = 0;
-      const LSTATUS status =
-          RegEnumValueW(key_, index, name.data(), &name_length, nullptr, &type, data.data(), &size);
+      const LSTATUS status = RegEnumValueW(key_, index, name.data(), &name_length, nullptr, &type, data.data(), &size);
       if (status == ERROR_NO_MORE_ITEMS) return std::nullopt;
       if (status == ERROR_MORE_DATA) continue;  // changed since the sizes were asked for
       check(status);
@@ -93,8 +92,7 @@ class Win32RegistryKey final : public RegistryKey {
 
   void set_dword(const std::string& name, std::uint32_t value) const override {
     const DWORD data = value;
-    check(RegSetValueExW(key_, to_wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                         sizeof data));
+    check(RegSetValueExW(key_, to_wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data));
   }
 
   static std::unique_ptr<RegistryKey> open_key(HKEY parent, const std::string& path, REGSAM access) {
@@ -109,8 +107,7 @@ class Win32RegistryKey final : public RegistryKey {
 
 class Win32Registry final : public Registry {
  public:
-  std::unique_ptr<RegistryKey> open(RegistryRoot root, const std::string& path,
-                                    RegistryAccess access) const override {
+  std::unique_ptr<RegistryKey> open(RegistryRoot root, const std::string& path, RegistryAccess access) const override {
     const HKEY parent = root == RegistryRoot::users ? HKEY_USERS : HKEY_LOCAL_MACHINE;
     // Setting the log level also reads it back through the same key.
     const REGSAM rights = access == RegistryAccess::set_value ? (KEY_SET_VALUE | KEY_QUERY_VALUE) : KEY_READ;
