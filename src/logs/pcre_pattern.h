@@ -33,6 +33,7 @@ class PcrePattern {
 
  private:
   void* code_;  // pcre2_code_8, kept opaque so the header stays free of PCRE2
+  std::uint32_t group_count_ = 0;
 };
 
 }  // namespace sorrel

@@ -29,4 +29,7 @@ std::string quote_windows_argument(const std::string& argument);
 // The whole command line: program and arguments, each quoted as above, joined by blanks.
 std::string build_windows_command_line(const std::string& program, const std::vector<std::string>& args);
 
+// The arguments of a command line as the C run-time splits it; the inverse of the quoting above.
+std::vector<std::string> split_windows_command_line(const std::string& line);
+
 }  // namespace sorrel::platform

@@ -1,7 +1,147 @@
-// Placeholder until the simulated computer's console tools land.
-#include <cstdio>
+// Stands in for powershell.exe, w32tm.exe and wevtutil.exe on a simulated Windows computer: answers
+// each invocation from the `commands` of the machine.json that SORREL_MACHINE names.
+#include <fcntl.h>
+#include <unistd.h>
 
-int main() {
-  std::fputs("no answer for this command on the simulated computer\n", stderr);
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_answers.h"
+#include "common/text.h"
+#include "platform/posix/code_page.h"
+#include "platform/simulated/machine_file.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using sorrel::standin::Invocation;
+
+constexpr const char* kNoAnswer = "no answer for this command on the simulated computer\n";
+
+struct Failure {
+  std::string message;
+};
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// One JSON line per invocation, written with one append so that parallel runs do not interleave.
+void log_invocation(const Invocation& invocation) {
+  const char* log = std::getenv("SORREL_STANDIN_LOG");
+  if (!log || !*log) return;
+  const Json line = {{"program", invocation.program}, {"args", invocation.args}};
+  const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  write_all(fd, line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  ::close(fd);
+}
+
+std::string read_machine_file(const std::string& folder, const std::string& relative) {
+  const std::filesystem::path path = std::filesystem::path(folder) / relative;
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) throw Failure{"cannot read " + path.string()};
+  std::ostringstream content;
+  content << stream.rdbuf();
+  return content.str();
+}
+
+void write_requested_file(const Json& spec, const Invocation& invocation, const std::string& folder) {
+  if (!spec.is_object() || !spec.contains("arg") || !spec["arg"].is_number_unsigned()) {
+    throw Failure{"writes_file needs a whole-number \"arg\""};
+  }
+  const auto index = spec["arg"].get<std::size_t>();
+  if (index >= invocation.args.size())
+    throw Failure{"writes_file names argument " + std::to_string(index) + ", which is missing"};
+  std::string bytes;
+  if (const auto from = spec.find("from"); from != spec.end() && !from->is_null()) {
+    if (!from->is_string()) throw Failure{"writes_file \"from\" must be a text"};
+    bytes = read_machine_file(folder, from->get<std::string>());
+  }
+  const std::string& target = invocation.args[index];
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  if (!out) throw Failure{"cannot write " + target};
+}
+
+std::string text_member(const Json& entry, const char* key) {
+  const auto found = entry.find(key);
+  if (found == entry.end() || found->is_null()) return "";
+  if (!found->is_string()) throw Failure{std::string(key) + " must be a text"};
+  return found->get<std::string>();
+}
+
+int answer(const Invocation& invocation) {
+  const char* machine_dir = std::getenv("SORREL_MACHINE");
+  if (!machine_dir || !*machine_dir) throw Failure{"SORREL_MACHINE is not set"};
+  const auto machine = sorrel::platform::load_machine_description(machine_dir);
+
+  const Json* entry = nullptr;
+  try {
+    entry = sorrel::standin::find_answer(machine.commands, invocation);
+  } catch (const std::exception& error) {
+    throw Failure{std::string("machine.json commands: ") + error.what()};
+  }
+  if (!entry) {
+    write_all(2, sorrel::platform::encode_code_page(kNoAnswer, machine.ansi_code_page));
+    return 1;
+  }
+
+  if (const auto delay = entry->find("delay_ms"); delay != entry->end() && delay->is_number_integer()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay->get<std::int64_t>()));
+  }
+  if (const auto spec = entry->find("writes_file"); spec != entry->end() && !spec->is_null()) {
+    write_requested_file(*spec, invocation, machine.folder);
+  }
+
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string out = sorrel::standin::substitute_now(text_member(*entry, "stdout"), now);
+  const std::string err = sorrel::standin::substitute_now(text_member(*entry, "stderr"), now);
+  write_all(1, sorrel::platform::encode_code_page(out, machine.ansi_code_page));
+  write_all(2, sorrel::platform::encode_code_page(err, machine.ansi_code_page));
+
+  int exit_code = 0;
+  if (const auto code = entry->find("exit_code"); code != entry->end()) {
+    if (!code->is_number_integer()) throw Failure{"exit_code must be a whole number"};
+    exit_code = code->get<int>();
+  }
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Invocation invocation;
+  invocation.program = sorrel::to_lower_ascii(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string());
+  invocation.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (invocation.program != "powershell.exe" && invocation.program != "w32tm.exe" &&
+      invocation.program != "wevtutil.exe") {
+    std::cerr << "sorrel-standin: start me as powershell.exe, w32tm.exe or wevtutil.exe\n";
+    return 2;
+  }
+  log_invocation(invocation);
+  try {
+    return answer(invocation);
+  } catch (const Failure& failure) {
+    std::cerr << invocation.program << " (simulated): " << failure.message << '\n';
+  } catch (const std::exception& error) {
+    std::cerr << invocation.program << " (simulated): " << error.what() << '\n';
+  }
   return 1;
 }
