@@ -1,23 +1,19 @@
 #include "logs/log_header.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include <algorithm>
+#include <string>
 
-#include <memory>
-#include <stdexcept>
+#include "logs/log_line.h"
 
 namespace sorrel {
 namespace {
-
-constexpr std::string_view HEADER_PATTERN =
-    R"(^(\d{2}/\d{2}/\d{2}\s+\d{2}:\d{2}:\d{2})\s+\[\d+\]\(\d+\)\s+(?:\[(\w+)\])?\s*(.*))";
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // The ASCII members of the pattern's Unicode white space.
 bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_word(unsigned char c) { return is_digit(c) || c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
-LogLevel level_of_word(std::string_view word) {
+LogLevel level_of_ascii_word(std::string_view word) {
   for (std::size_t i = 0; i + 1 < LOG_LEVEL_COUNT; ++i) {
     const std::string_view name = LOG_LEVEL_NAMES[i];
     if (word.size() != name.size()) continue;
@@ -54,7 +50,7 @@ class FastMatcher {
     while (pos_ < line_.size() && is_word(byte(pos_))) ++pos_;
     if (pos_ < line_.size() && byte(pos_) >= 0x80) return Verdict::undecided;
     if (pos_ > word_start && pos_ < line_.size() && line_[pos_] == ']')
-      out.level = level_of_word(line_.substr(word_start, pos_ - word_start));
+      out.level = level_of_ascii_word(line_.substr(word_start, pos_ - word_start));
     return Verdict::header;
   }
 
@@ -89,27 +85,11 @@ class FastMatcher {
   bool undecided_ = false;
 };
 
-struct CompiledPattern {
-  CompiledPattern() {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(HEADER_PATTERN.data()), HEADER_PATTERN.size(),
-                         PCRE2_UTF | PCRE2_UCP | PCRE2_DOTALL, &error, &offset, nullptr);
-    if (code == nullptr) throw std::logic_error("header pattern does not compile");
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // optional: the interpreter serves without it
-  }
-  ~CompiledPattern() { pcre2_code_free(code); }
-  pcre2_code* code = nullptr;
-};
-
-const CompiledPattern& compiled_pattern() {
-  static const CompiledPattern pattern;
-  return pattern;
+LogLevel level_named(std::string_view name) {
+  const auto found = std::find(LOG_LEVEL_NAMES.begin(), LOG_LEVEL_NAMES.end(), name);
+  return found == LOG_LEVEL_NAMES.end() ? LogLevel::other
+                                        : static_cast<LogLevel>(found - LOG_LEVEL_NAMES.begin());
 }
-
-struct MatchDataDeleter {
-  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
 
 unsigned two_digits(std::string_view text, std::size_t at) {
   return static_cast<unsigned>(text[at] - '0') * 10 + static_cast<unsigned>(text[at + 1] - '0');
@@ -125,17 +105,12 @@ unsigned month_length(int year, unsigned month) {
 }  // namespace
 
 std::optional<HeaderFields> match_header_line_with_pattern(std::string_view line) {
-  thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-      pcre2_match_data_create_from_pattern(compiled_pattern().code, nullptr));
-  const int rc =
-      pcre2_match(compiled_pattern().code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), 0, 0, data.get(), nullptr);
-  if (rc < 0) return std::nullopt;
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-  HeaderFields header;
-  header.datetime = line.substr(ovector[2], ovector[3] - ovector[2]);
-  if (rc > 2 && ovector[4] != PCRE2_UNSET)
-    header.level = level_of_word(line.substr(ovector[4], ovector[5] - ovector[4]));
-  return header;
+  const auto header = match_log_header(line);
+  if (!header) return std::nullopt;
+  HeaderFields fields;
+  fields.datetime = header->datetime;
+  fields.level = level_named(level_of_word(header->level_word));
+  return fields;
 }
 
 std::optional<HeaderFields> match_header_line(std::string_view line) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "logs/log_line.h"
 #include "logs/text_scan.h"
 
 namespace sorrel {
@@ -38,7 +39,7 @@ class LogIndexBuilder {
 
   void add_line(std::size_t begin, std::size_t end) {
     const std::string_view line(index_.text_.get() + begin, end - begin);
-    if (is_blank_text(line)) return;
+    if (is_blank_line(line)) return;
     std::uint8_t flags = static_cast<std::uint8_t>(LogLevel::other);
     if (const auto header = match_header_line(line)) {
       flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(header->level) | LogIndex::HEADER_FLAG);

@@ -16,7 +16,4 @@ const char* find_ascii_caseless(const char* begin, const char* end, std::string_
 // bytes up to `end` are a valid start that the end cuts short.
 std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end, bool& truncated);
 
-// Whether the line is empty or holds only white space (Unicode).
-bool is_blank_text(std::string_view line);
-
 }  // namespace sorrel

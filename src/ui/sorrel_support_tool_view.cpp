@@ -19,6 +19,7 @@
 
 #include "common/clock.h"
 #include "ui/tabs/collect_tab.h"
+#include "ui/tabs/log_viewer_tab.h"
 #include "ui/theme.h"
 #include "ui/window_view.h"
 
@@ -47,6 +48,23 @@ std::optional<std::string> folder_dialog(QWidget* parent, const std::string& sta
   const QString chosen = QFileDialog::getExistingDirectory(parent, QString(), QString::fromStdString(start_folder));
   if (chosen.isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+std::optional<std::string> open_log_dialog(QWidget* parent, const std::string& start_folder) {
+  const QString chosen = QFileDialog::getOpenFileName(parent, "Select Sorrel Log File",
+                                                      QString::fromStdString(start_folder),
+                                                      "Log files (*.log);;All files (*.*)");
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
+std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& initial_name) {
+  QFileDialog dialog(parent, "Export Filtered Log", QString(), "Log files (*.log);;Text files (*.txt);;All files (*.*)");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("log");
+  dialog.selectFile(QString::fromStdString(initial_name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace
@@ -99,11 +117,14 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
   collect_tab = std::make_unique<CollectTab>(collect_page, output_default);
   log_viewer_page = new QWidget(tabview);
   tabview->addTab(log_viewer_page, "Log Viewer");
+  log_viewer_tab = std::make_unique<LogViewerTab>(log_viewer_page);
   tabview->setCurrentIndex(0);
 
   // Until the Summary page can call the controller's own operation, the button opens the page here.
   connect(collect_tab->view_summary_btn, &QPushButton::clicked, this, [this] { ensure_summary_tab(); });
   choose_folder = [this](const std::string& start_folder) { return folder_dialog(this, start_folder); };
+  choose_log_file = [this](const std::string& start_folder) { return open_log_dialog(this, start_folder); };
+  choose_export_file = [this](const std::string& initial_name) { return save_log_dialog(this, initial_name); };
   _last_height = WINDOW_HEIGHT;
 }
 
@@ -114,6 +135,7 @@ std::shared_ptr<View> SorrelSupportToolView::view_interface() const { return vie
 void SorrelSupportToolView::set_controller(SorrelSupportToolController* controller_) {
   controller = controller_;
   collect_tab->controller = controller_;
+  log_viewer_tab->controller = controller_;
 }
 
 void SorrelSupportToolView::ensure_summary_tab() {

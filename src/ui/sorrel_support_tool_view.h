@@ -11,6 +11,7 @@ class QTabWidget;
 namespace sorrel {
 
 class CollectTab;
+class LogViewerTab;
 class SorrelSupportToolController;
 class View;
 class WindowView;
@@ -43,12 +44,15 @@ class SorrelSupportToolView : public QWidget {
 
   // The folder chooser; tests replace it with a scripted answer.
   std::function<std::optional<std::string>(const std::string& start_folder)> choose_folder;
+  // The log viewer's open-file and save-file dialogs; tests replace them likewise.
+  std::function<std::optional<std::string>(const std::string& start_folder)> choose_log_file;
+  std::function<std::optional<std::string>(const std::string& initial_name)> choose_export_file;
 
   SorrelSupportToolController* controller = nullptr;
   QTabWidget* tabview = nullptr;
   std::unique_ptr<CollectTab> collect_tab;
-  // The Log Viewer page; its tab is built on it by the log viewer.
   QWidget* log_viewer_page = nullptr;
+  std::unique_ptr<LogViewerTab> log_viewer_tab;
   // The Summary page; null until `ensure_summary_tab` first runs.
   QWidget* summary_page = nullptr;
   bool _summary_tab_created = false;

@@ -1,12 +1,15 @@
 #include "ui/window_view.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "ui/sorrel_support_tool_view.h"
 #include "ui/tabs/collect_tab.h"
+#include "ui/tabs/log_viewer_tab.h"
 
 namespace sorrel {
 
@@ -81,6 +84,52 @@ void WindowView::set_output_path(const std::string& path) {
 std::optional<std::string> WindowView::choose_folder(const std::string& start_folder) {
   if (!window_ || !window_->choose_folder) return std::nullopt;
   return window_->choose_folder(start_folder);
+}
+
+View::LogFilterControls WindowView::log_filter_controls() const {
+  return window_ ? window_->log_viewer_tab->filter_controls() : LogFilterControls{};
+}
+
+void WindowView::set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) {
+  if (window_) window_->log_viewer_tab->set_log_file_choices(names, shown);
+}
+
+void WindowView::render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
+  if (window_) window_->log_viewer_tab->render_log_lines(lines, total_lines, keyword);
+}
+
+void WindowView::update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) {
+  if (window_) window_->log_viewer_tab->update_level_summary(counts);
+}
+
+void WindowView::reset_log_filters() {
+  if (window_) window_->log_viewer_tab->reset_log_filters();
+}
+
+void WindowView::show_log_text(const std::string& text) {
+  if (window_) window_->log_viewer_tab->show_log_text(text);
+}
+
+void WindowView::append_log_text(const std::string& text) {
+  if (window_) window_->log_viewer_tab->append_log_text(text);
+}
+
+void WindowView::show_log_progress(const std::string& name, double fraction) {
+  if (window_) window_->log_viewer_tab->show_log_progress(name, fraction);
+}
+
+std::optional<std::string> WindowView::choose_log_file(const std::string& start_folder) {
+  if (!window_ || !window_->choose_log_file) return std::nullopt;
+  return window_->choose_log_file(start_folder);
+}
+
+std::optional<std::string> WindowView::choose_export_file(const std::string& initial_name) {
+  if (!window_ || !window_->choose_export_file) return std::nullopt;
+  return window_->choose_export_file(initial_name);
+}
+
+void WindowView::set_clipboard_text(const std::string& text) {
+  if (window_) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 }  // namespace sorrel

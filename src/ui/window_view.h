@@ -34,6 +34,17 @@ class WindowView : public View {
   void set_loglevel_status(const std::string& text) override;
   void set_output_path(const std::string& path) override;
   std::optional<std::string> choose_folder(const std::string& start_folder) override;
+  LogFilterControls log_filter_controls() const override;
+  void set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) override;
+  void render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) override;
+  void update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) override;
+  void reset_log_filters() override;
+  void show_log_text(const std::string& text) override;
+  void append_log_text(const std::string& text) override;
+  void show_log_progress(const std::string& name, double fraction) override;
+  std::optional<std::string> choose_log_file(const std::string& start_folder) override;
+  std::optional<std::string> choose_export_file(const std::string& initial_name) override;
+  void set_clipboard_text(const std::string& text) override;
 
  private:
   // Only `post` runs off the user interface thread; the others run in posted callbacks or

@@ -6,6 +6,7 @@
 
 #include "logs/log_filter.h"
 #include "logs/log_index.h"
+#include "logs/log_line.h"
 #include "support/temp_dir.h"
 
 namespace sorrel {
@@ -123,6 +124,29 @@ TEST_F(LogIndexLoad, LinesAreTheSameForEveryBlockSize) {
     EXPECT_TRUE(index->is_header(5));
     EXPECT_FALSE(index->is_header(0));  // the byte-order mark stays and spoils the date
     EXPECT_EQ(index->level_counts()[static_cast<std::size_t>(LogLevel::other)], 4u);
+  }
+}
+
+// The index and the product-log parser must see the same lines, levels and headers, also where
+// only the Unicode rules of the header pattern and of blank lines decide.
+TEST_F(LogIndexLoad, AgreesWithTheProductLogParser) {
+  const std::string bytes =
+      "\x1C\x1F\n"  // not white space to the pattern
+      "\xE3\x80\x80 \xC2\xA0\n"  // Unicode white space only: blank
+      "\xD9\xA3" "3/14/24 09:00:00 [1](2) [Warning] Arabic-Indic digit\n"  // a digit beyond ASCII
+      "03/14/24\xE2\x80\x83" "09:00:01 [1](2) [Debug] em space\n"
+      "03/14/24 09:00:02 [1](2) [Err\xC3\xB6r] other level word\n"
+      "03/14/24 09:00:03 [1](2) plain message\n";
+  const auto path = write("unicode.log", bytes);
+  const auto index = LogIndex::load(path);
+  const auto lines = _parse_log_file(path);
+  ASSERT_EQ(index->line_count(), lines.size());
+  ASSERT_EQ(lines.size(), 5u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].raw);
+    EXPECT_EQ(index->raw(i), lines[i].raw);
+    EXPECT_EQ(log_level_name(index->level(i)), lines[i].level);
+    EXPECT_EQ(index->is_header(i), !lines[i].datetime.empty());
   }
 }
 
