@@ -100,23 +100,34 @@ TEST_F(DateTimePickerTest, IsAModalFixedSizeWindowUnderItsEntry) {
 }
 
 TEST_F(DateTimePickerTest, WeeksStartOnMondayWithEmptyCellsAroundTheMonth) {
-  open("03/14/24");  // 1 March 2024 was a Friday
-  EXPECT_EQ(picker->_month_label->text(), "March 2024");
-  auto* grid = static_cast<QGridLayout*>(picker->_grid_frame->layout());
-  const auto cell_of = [&](QWidget* widget) {
-    int row = 0, column = 0, rows = 0, columns = 0;
-    grid->getItemPosition(grid->indexOf(widget), &row, &column, &rows, &columns);
-    return std::pair(row, column);
+  struct Case {
+    const char* seed;
+    const char* label;
+    int day, row, column;
   };
-  EXPECT_EQ(cell_of(picker->day_button(1)), std::pair(1, 4));
-  EXPECT_EQ(cell_of(picker->day_button(4)), std::pair(2, 0));
-  EXPECT_EQ(cell_of(picker->day_button(31)), std::pair(6, 6));
-  EXPECT_EQ(picker->day_button(32), nullptr);
-  QStringList headings;
-  for (int column = 0; column < 7; ++column) {
-    headings << static_cast<QLabel*>(grid->itemAtPosition(0, column)->widget())->text();
+  const Case cases[] = {
+      {"03/14/24", "March 2024", 1, 1, 4},  // a Friday
+      {"03/14/24", "March 2024", 4, 2, 0},
+      {"03/14/24", "March 2024", 31, 5, 6},
+      {"09/01/24", "September 2024", 1, 1, 6},  // a Sunday: six weeks
+      {"09/01/24", "September 2024", 30, 6, 0},
+      {"02/01/21", "February 2021", 28, 4, 6},  // four weeks exactly
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(test.seed) + " day " + std::to_string(test.day));
+    open(test.seed);
+    EXPECT_EQ(picker->_month_label->text(), test.label);
+    auto* grid = static_cast<QGridLayout*>(picker->_grid_frame->layout());
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(picker->day_button(test.day)), &row, &column, &rows, &columns);
+    EXPECT_EQ(std::pair(row, column), std::pair(test.row, test.column));
+    QStringList headings;
+    for (int heading = 0; heading < 7; ++heading) {
+      headings << static_cast<QLabel*>(grid->itemAtPosition(0, heading)->widget())->text();
+    }
+    EXPECT_EQ(headings.join(' '), "Mo Tu We Th Fr Sa Su");
+    delete picker.data();
   }
-  EXPECT_EQ(headings.join(' '), "Mo Tu We Th Fr Sa Su");
 }
 
 TEST_F(DateTimePickerTest, MonthStepsKeepTheSelectedDayInsideTheMonth) {

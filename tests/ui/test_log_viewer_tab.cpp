@@ -349,7 +349,9 @@ TEST(LogViewerTab, DemoLogWithAndWithoutFilters) {
   EXPECT_EQ(window.line_count(), "22 lines");
   const QString folder = qEnvironmentVariable("SORREL_SCREENSHOT_DIR");
   const auto save = [&](const char* name) {
-    if (!folder.isEmpty()) EXPECT_TRUE(window.shown.window->grab().save(QDir(folder).filePath(name)));
+    if (!folder.isEmpty()) {
+      EXPECT_TRUE(window.shown.window->grab().save(QDir(folder).filePath(name)));
+    }
   };
   save("log_viewer.png");
   window.click(window.tab.lv_show_debug);

@@ -41,6 +41,8 @@ QFrame* band(QWidget* parent) {
 QPushButton* fixed_button(const QString& text, int width, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFixedWidth(width);
+  // Fixed widths are tight: the theme's side padding would clip the texts.
+  button->setStyleSheet("padding-left: 2px; padding-right: 2px;");
   return button;
 }
 
@@ -158,7 +160,7 @@ QWidget* LogViewerTab::build_search_band() {
   apply_btn = fixed_button("Apply Filters", 100, row);
   line->addWidget(apply_btn);
   clear_btn = fixed_button("Clear Filters", 100, row);
-  clear_btn->setStyleSheet(GRAY_BUTTON);
+  clear_btn->setStyleSheet(QString("QPushButton { padding-left: 2px; padding-right: 2px; }") + GRAY_BUTTON);
   line->addWidget(clear_btn);
   line->addStretch(1);
 

@@ -78,8 +78,10 @@ DateTimePicker::DateTimePicker(QWidget* parent, QLineEdit* entry, Clock clock)
   navigation->setContentsMargins(10, 0, 10, 0);
   prev_btn = new QPushButton("◀", this);
   prev_btn->setFixedWidth(30);
+  prev_btn->setStyleSheet("padding: 0;");  // the theme's padding would not leave the arrow room
   next_btn = new QPushButton("▶", this);
   next_btn->setFixedWidth(30);
+  next_btn->setStyleSheet("padding: 0;");
   _month_label = bold_label(QString(), this, 14);
   _month_label->setAlignment(Qt::AlignCenter);
   navigation->addWidget(prev_btn);
