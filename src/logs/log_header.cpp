@@ -41,8 +41,8 @@ class FastMatcher {
         !literal(':') || !digits(2) || !literal(':') || !digits(2))
       return fail();
     out.datetime = line_.substr(0, pos_);
-    if (!spaces() || !literal('[') || !digit_run() || !literal(']') || !literal('(') || !digit_run() ||
-        !literal(')') || !spaces())
+    if (!spaces() || !literal('[') || !digit_run() || !literal(']') || !literal('(') || !digit_run() || !literal(')') ||
+        !spaces())
       return fail();
     out.level = LogLevel::other;
     if (pos_ >= line_.size() || line_[pos_] != '[') return byte(pos_) >= 0x80 ? Verdict::undecided : Verdict::header;
@@ -87,8 +87,7 @@ class FastMatcher {
 
 LogLevel level_named(std::string_view name) {
   const auto found = std::find(LOG_LEVEL_NAMES.begin(), LOG_LEVEL_NAMES.end(), name);
-  return found == LOG_LEVEL_NAMES.end() ? LogLevel::other
-                                        : static_cast<LogLevel>(found - LOG_LEVEL_NAMES.begin());
+  return found == LOG_LEVEL_NAMES.end() ? LogLevel::other : static_cast<LogLevel>(found - LOG_LEVEL_NAMES.begin());
 }
 
 unsigned two_digits(std::string_view text, std::size_t at) {
@@ -147,8 +146,7 @@ std::optional<std::int64_t> header_datetime_seconds(std::string_view text) {
   const unsigned month = two_digits(text, 0), day = two_digits(text, 3), yy = two_digits(text, 6);
   const unsigned hour = two_digits(text, t), minute = two_digits(text, t + 3), second = two_digits(text, t + 6);
   const int year = yy <= 68 ? 2000 + static_cast<int>(yy) : 1900 + static_cast<int>(yy);
-  if (month < 1 || month > 12 || day < 1 || day > month_length(year, month) || hour > 23 || minute > 59 ||
-      second > 59)
+  if (month < 1 || month > 12 || day < 1 || day > month_length(year, month) || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
   return local_seconds(year, month, day, hour, minute, second);
 }

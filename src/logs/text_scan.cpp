@@ -14,9 +14,7 @@ namespace {
 
 bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
 
-bool byte_matches(char byte, char lower) {
-  return is_letter(lower) ? (byte | 0x20) == lower : byte == lower;
-}
+bool byte_matches(char byte, char lower) { return is_letter(lower) ? (byte | 0x20) == lower : byte == lower; }
 
 bool matches_at(const char* p, std::string_view needle) {
   for (std::size_t i = 0; i < needle.size(); ++i)
@@ -44,7 +42,8 @@ const char* find_line_break(const char* p, const char* end) {
   };
   while (end - p >= 64) {
     const unsigned a = mask_of(p), b = mask_of(p + 16), c = mask_of(p + 32), d = mask_of(p + 48);
-    const std::uint64_t all = a | (b << 16) | (static_cast<std::uint64_t>(c) << 32) | (static_cast<std::uint64_t>(d) << 48);
+    const std::uint64_t all =
+        a | (b << 16) | (static_cast<std::uint64_t>(c) << 32) | (static_cast<std::uint64_t>(d) << 48);
     if (all != 0) return p + std::countr_zero(all);
     p += 64;
   }
@@ -94,7 +93,7 @@ std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* en
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    if (lead == 0xE0) low = 0xA0;  // overlong
+    if (lead == 0xE0) low = 0xA0;   // overlong
     if (lead == 0xED) high = 0x9F;  // surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 
 #include "controller/sorrel_support_tool_controller.h"
@@ -89,32 +89,34 @@ TEST_F(LogViewerController, FiltersDecideLeadingLinesAndWholeEntries) {
   View::LogFilterControls keyword_and_dates = dates("03/14/24", "03/14/24");
   keyword_and_dates.keyword_text = "keyword";
   const Case cases[] = {
-      {"Other ticked shows leading lines", only({LogLevel::other}),
-       {"leading one", "leading two with Keyword"}},
+      {"Other ticked shows leading lines", only({LogLevel::other}), {"leading one", "leading two with Keyword"}},
       {"Other unticked hides leading lines but keeps continuations",
        only({LogLevel::info}),
        {"03/14/24 09:00:00 [1](2) [Info] first info", "   continuation of info"}},
-      {"an unticked header level hides its continuations", only({LogLevel::debug, LogLevel::other}),
+      {"an unticked header level hides its continuations",
+       only({LogLevel::debug, LogLevel::other}),
        {"leading one", "leading two with Keyword", "03/15/24 00:00:00 [1](2) [Debug] next day"}},
-      {"a keyword only in a continuation shows the whole entry", keyword,
+      {"a keyword only in a continuation shows the whole entry",
+       keyword,
        {"03/14/24 23:59:59 [1](2) [Error] late error", "   at Stack.Frame() keyword-here"}},
-      {"a date-only To bound includes the whole day; leading lines ignore dates", dates("03/14/24", "03/14/24"),
+      {"a date-only To bound includes the whole day; leading lines ignore dates",
+       dates("03/14/24", "03/14/24"),
        {"leading one", "leading two with Keyword", "03/14/24 09:00:00 [1](2) [Info] first info",
-        "   continuation of info", "03/14/24 23:59:59 [1](2) [Error] late error",
-        "   at Stack.Frame() keyword-here"}},
-      {"a From bound equal to a header time passes", dates("03/15/24 00:00:00", ""),
+        "   continuation of info", "03/14/24 23:59:59 [1](2) [Error] late error", "   at Stack.Frame() keyword-here"}},
+      {"a From bound equal to a header time passes",
+       dates("03/15/24 00:00:00", ""),
        {"leading one", "leading two with Keyword", "03/15/24 00:00:00 [1](2) [Debug] next day"}},
-      {"From after To hides every entry", dates("03/15/24", "03/14/24"),
-       {"leading one", "leading two with Keyword"}},
-      {"keyword and dates together", keyword_and_dates,
-       {"leading two with Keyword", "03/14/24 23:59:59 [1](2) [Error] late error",
-        "   at Stack.Frame() keyword-here"}},
-      {"unreadable bounds are absent", dates("abc", "2024-03-14"),
+      {"From after To hides every entry", dates("03/15/24", "03/14/24"), {"leading one", "leading two with Keyword"}},
+      {"keyword and dates together",
+       keyword_and_dates,
+       {"leading two with Keyword", "03/14/24 23:59:59 [1](2) [Error] late error", "   at Stack.Frame() keyword-here"}},
+      {"unreadable bounds are absent",
+       dates("abc", "2024-03-14"),
        {"leading one", "leading two with Keyword", "03/14/24 09:00:00 [1](2) [Info] first info",
-        "   continuation of info", "03/14/24 23:59:59 [1](2) [Error] late error",
-        "   at Stack.Frame() keyword-here", "03/15/24 00:00:00 [1](2) [Debug] next day",
-        "13/40/24 10:00:00 [1](2) [Warning] impossible date"}},
-      {"month 13 without bounds is shown", only({LogLevel::warning}),
+        "   continuation of info", "03/14/24 23:59:59 [1](2) [Error] late error", "   at Stack.Frame() keyword-here",
+        "03/15/24 00:00:00 [1](2) [Debug] next day", "13/40/24 10:00:00 [1](2) [Warning] impossible date"}},
+      {"month 13 without bounds is shown",
+       only({LogLevel::warning}),
        {"13/40/24 10:00:00 [1](2) [Warning] impossible date"}},
   };
   for (const auto& c : cases) {
@@ -140,9 +142,9 @@ TEST_F(LogViewerController, HistoryNamesStayDistinct) {
   std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
   controller_->add_and_load_log(backslashed);
   ASSERT_EQ(controller_->log_history.size(), 4u);
-  EXPECT_EQ(view_->log_choices, (std::vector<std::string>{"sorrel.log", "sorrel.log  (logs)",
-                                                          "sorrel.log  (" + third + ")",
-                                                          "sorrel.log  (" + backslashed + ")"}));
+  EXPECT_EQ(view_->log_choices,
+            (std::vector<std::string>{"sorrel.log", "sorrel.log  (logs)", "sorrel.log  (" + third + ")",
+                                      "sorrel.log  (" + backslashed + ")"}));
   EXPECT_EQ(view_->log_choice_shown, "sorrel.log  (" + backslashed + ")");
 
   controller_->on_log_file_selected("sorrel.log  (logs)");

@@ -34,10 +34,15 @@ const HeaderCase HEADER_CASES[] = {
     {"03/14/24\t \t09:26:53\t[1](2)\t[debug]", true, "03/14/24\t \t09:26:53", LogLevel::debug},
     {"13/45/24 99:99:99 [1](2) [Info] impossible date", true, "13/45/24 99:99:99", LogLevel::info},
     {"03/14/24 09:26:53 [4120](5532) [Ünïcode] word", true, "03/14/24 09:26:53", LogLevel::other},
-    {"03/14/24\xC2\xA0" "09:26:53 [1](2) [Info] no-break space", true, "03/14/24\xC2\xA0" "09:26:53", LogLevel::info},
+    {"03/14/24\xC2\xA0"
+     "09:26:53 [1](2) [Info] no-break space",
+     true,
+     "03/14/24\xC2\xA0"
+     "09:26:53",
+     LogLevel::info},
     {"03/14/24 09:26:53 [1](2)\xE3\x80\x80[Error] ideographic space", true, "03/14/24 09:26:53", LogLevel::error},
-    {"\xD9\xA0\xD9\xA3/14/24 09:26:53 [1](2) [Info] Arabic-Indic digits", true,
-     "\xD9\xA0\xD9\xA3/14/24 09:26:53", LogLevel::info},
+    {"\xD9\xA0\xD9\xA3/14/24 09:26:53 [1](2) [Info] Arabic-Indic digits", true, "\xD9\xA0\xD9\xA3/14/24 09:26:53",
+     LogLevel::info},
     {"03/14/24 09:26:53 [4120](5532)", false, "", LogLevel::other},
     {"03/14/24 09:26:53 [4120](5532) ", true, "03/14/24 09:26:53", LogLevel::other},
     {"03/14/2024 09:26:53 [4120](5532) [Info] four-digit year", false, "", LogLevel::other},
@@ -47,7 +52,9 @@ const HeaderCase HEADER_CASES[] = {
     {"03/14/2409:26:53 [1](2) [Info]", false, "", LogLevel::other},
     {"03/14/24 9:26:53 [1](2) [Info]", false, "", LogLevel::other},
     {"03/14/24 09:26:53 [](2) [Info]", false, "", LogLevel::other},
-    {"\xEF\xBB\xBF" "03/14/24 09:26:53 [1](2) [Info] after a byte-order mark", false, "", LogLevel::other},
+    {"\xEF\xBB\xBF"
+     "03/14/24 09:26:53 [1](2) [Info] after a byte-order mark",
+     false, "", LogLevel::other},
     {"03/14/24 09:26:53 [1](2)\x1C[Info] file separator", false, "", LogLevel::other},
     {"   at Sorrel.Module.Run()", false, "", LogLevel::other},
     {"", false, "", LogLevel::other},
@@ -96,19 +103,24 @@ TEST_F(LogIndexLoad, LinesAreTheSameForEveryBlockSize) {
   // CR LF, lone CR, blank and white-space lines, a split multi-byte letter and invalid bytes, so
   // that tiny blocks cut every one of them somewhere.
   const std::string bytes =
-      "\xEF\xBB\xBF" "first\r\n"
+      "\xEF\xBB\xBF"
+      "first\r\n"
       "03/14/24 09:26:53 [1](2) [Info] caf\xC3\xA9 \xE2\x82\xAC\r\n"
       "  \t \r\n\r\n"
       "cont\rlone cr\n"
-      "\xFF\xFE" "bad\xC3" "bytes  \n"
+      "\xFF\xFE"
+      "bad\xC3"
+      "bytes  \n"
       "\xE3\x80\x80\n"
       "03/14/24 09:26:54 [1](2) [ERROR] last\r";
-  const std::vector<std::string> expected = {"\xEF\xBB\xBF" "first",
-                                             "03/14/24 09:26:53 [1](2) [Info] caf\xC3\xA9 \xE2\x82\xAC",
-                                             "cont",
-                                             "lone cr",
-                                             "badbytes  ",
-                                             "03/14/24 09:26:54 [1](2) [ERROR] last"};
+  const std::vector<std::string> expected = {
+      "\xEF\xBB\xBF"
+      "first",
+      "03/14/24 09:26:53 [1](2) [Info] caf\xC3\xA9 \xE2\x82\xAC",
+      "cont",
+      "lone cr",
+      "badbytes  ",
+      "03/14/24 09:26:54 [1](2) [ERROR] last"};
   const auto path = write("mixed.log", bytes);
   for (const std::size_t block : {1, 2, 3, 5, 7, 64, 4096}) {
     SCOPED_TRACE(block);
@@ -131,10 +143,12 @@ TEST_F(LogIndexLoad, LinesAreTheSameForEveryBlockSize) {
 // only the Unicode rules of the header pattern and of blank lines decide.
 TEST_F(LogIndexLoad, AgreesWithTheProductLogParser) {
   const std::string bytes =
-      "\x1C\x1F\n"  // not white space to the pattern
+      "\x1C\x1F\n"               // not white space to the pattern
       "\xE3\x80\x80 \xC2\xA0\n"  // Unicode white space only: blank
-      "\xD9\xA3" "3/14/24 09:00:00 [1](2) [Warning] Arabic-Indic digit\n"  // a digit beyond ASCII
-      "03/14/24\xE2\x80\x83" "09:00:01 [1](2) [Debug] em space\n"
+      "\xD9\xA3"
+      "3/14/24 09:00:00 [1](2) [Warning] Arabic-Indic digit\n"  // a digit beyond ASCII
+      "03/14/24\xE2\x80\x83"
+      "09:00:01 [1](2) [Debug] em space\n"
       "03/14/24 09:00:02 [1](2) [Err\xC3\xB6r] other level word\n"
       "03/14/24 09:00:03 [1](2) plain message\n";
   const auto path = write("unicode.log", bytes);

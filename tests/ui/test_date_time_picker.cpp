@@ -37,7 +37,8 @@ QColor fill_of(QPushButton* button) {
 // An entry on a shown parent window, with a picker opened on it at a fixed "now".
 class DateTimePickerTest : public ::testing::Test {
  protected:
-  void open(const QString& entry_text, std::chrono::system_clock::time_point now = local_time(2024, 3, 10, 11, 12, 13)) {
+  void open(const QString& entry_text,
+            std::chrono::system_clock::time_point now = local_time(2024, 3, 10, 11, 12, 13)) {
     entry->setText(entry_text);
     picker = new DateTimePicker(&parent, entry, [now] { return now; });
     picker->show();
@@ -71,9 +72,9 @@ struct SeedCase {
 
 TEST_F(DateTimePickerTest, StartsFromTheEntryOrFromNow) {
   const SeedCase cases[] = {
-      {"", 2024, 3, 10, "11:12:13"},                      // empty: now
-      {"abc", 2024, 3, 10, "11:12:13"},                   // no format: now
-      {"03/14/24", 2024, 3, 14, "00:00:00"},              // date only, no end-of-day rule
+      {"", 2024, 3, 10, "11:12:13"},                       // empty: now
+      {"abc", 2024, 3, 10, "11:12:13"},                    // no format: now
+      {"03/14/24", 2024, 3, 14, "00:00:00"},               // date only, no end-of-day rule
       {" 2023-12-01 08:09:10 ", 2023, 12, 1, "08:09:10"},  // white space around
       {"12/31/1999 23:59:59", 1999, 12, 31, "23:59:59"},
       {"02/30/24", 2024, 3, 10, "11:12:13"},  // impossible date: now
@@ -107,11 +108,9 @@ TEST_F(DateTimePickerTest, WeeksStartOnMondayWithEmptyCellsAroundTheMonth) {
   };
   const Case cases[] = {
       {"03/14/24", "March 2024", 1, 1, 4},  // a Friday
-      {"03/14/24", "March 2024", 4, 2, 0},
-      {"03/14/24", "March 2024", 31, 5, 6},
-      {"09/01/24", "September 2024", 1, 1, 6},  // a Sunday: six weeks
-      {"09/01/24", "September 2024", 30, 6, 0},
-      {"02/01/21", "February 2021", 28, 4, 6},  // four weeks exactly
+      {"03/14/24", "March 2024", 4, 2, 0},      {"03/14/24", "March 2024", 31, 5, 6},
+      {"09/01/24", "September 2024", 1, 1, 6},                                            // a Sunday: six weeks
+      {"09/01/24", "September 2024", 30, 6, 0}, {"02/01/21", "February 2021", 28, 4, 6},  // four weeks exactly
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(std::string(test.seed) + " day " + std::to_string(test.day));

@@ -106,8 +106,8 @@ TEST(LogViewerTab, StartsEmptyOnTheLogViewerPage) {
   EXPECT_EQ(tab.log_file_dropdown->count(), 1);
   EXPECT_EQ(tab.log_file_dropdown->itemText(0), "(none)");
   EXPECT_EQ(tab.log_file_var(), "");
-  for (QCheckBox* box : {tab.lv_show_info, tab.lv_show_debug, tab.lv_show_warning, tab.lv_show_trace,
-                         tab.lv_show_error, tab.lv_show_other}) {
+  for (QCheckBox* box : {tab.lv_show_info, tab.lv_show_debug, tab.lv_show_warning, tab.lv_show_trace, tab.lv_show_error,
+                         tab.lv_show_other}) {
     EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
   }
   const std::pair<QLineEdit*, QString> placeholders[] = {{tab.lv_from_entry, "MM/DD/YY HH:MM:SS"},
@@ -125,7 +125,7 @@ TEST(LogViewerTab, LineCountAndSummaryTexts) {
   struct Case {
     const char* name;
     std::string text;
-    std::vector<QCheckBox* LogViewerTab::*> untick;
+    std::vector<QCheckBox * LogViewerTab::*> untick;
     const char* line_count;
     const char* summary;
   };
@@ -134,7 +134,10 @@ TEST(LogViewerTab, LineCountAndSummaryTexts) {
       {"no non-blank line", "\n  \n", {}, "No log loaded", ""},
       {"one line keeps the word lines", info + "\n", {}, "1 lines", "Info: 1"},
       {"thousands carry commas", repeated_lines(1204, info), {}, "1,204 lines", "Info: 1,204"},
-      {"everything hidden", repeated_lines(1204, info), {&LogViewerTab::lv_show_info}, "0 of 1,204 lines",
+      {"everything hidden",
+       repeated_lines(1204, info),
+       {&LogViewerTab::lv_show_info},
+       "0 of 1,204 lines",
        "Info: 1,204"},
       {"info and continuations: two pieces", info + "\n   more\n", {}, "2 lines", "Info: 1  |  Other: 1"},
       {"the summary counts the whole file, in a fixed order",
@@ -257,7 +260,8 @@ TEST(LogViewerTab, NotFoundTextGivesWayToTheNextFiltering) {
   ViewerWindow window;
   window.browse(window.write("mixed.log", MIXED));
   window.click(window.tab.load_current_btn);
-  const std::string expected = "Sorrel log not found at:\n" + (window.dir.path() / "ProgramData" / "Sorrel Security" / "sorrel.log").string();
+  const std::string expected =
+      "Sorrel log not found at:\n" + (window.dir.path() / "ProgramData" / "Sorrel Security" / "sorrel.log").string();
   EXPECT_EQ(window.tab.lv_textbox->text().toStdString(), expected);
   EXPECT_EQ(window.line_count(), "8 lines");
   EXPECT_EQ(window.tab.log_file_var(), "mixed.log");
@@ -276,7 +280,8 @@ TEST(LogViewerTab, CopyAndExportTheVisibleLines) {
   }
   QApplication::clipboard()->setText("before");
   window.click(window.tab.copy_btn);
-  EXPECT_EQ(QApplication::clipboard()->text(), "03/14/24 09:00:04 [1](2) [Error] request failed\r\n   at Client.Send()");
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "03/14/24 09:00:04 [1](2) [Error] request failed\r\n   at Client.Send()");
 
   std::string offered;
   const auto target = window.dir.path() / "out.log";

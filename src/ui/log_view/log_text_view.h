@@ -77,7 +77,7 @@ class LogTextView : public QAbstractScrollArea {
 
   ShownLogLines lines_;
   QString keyword_;
-  QString tail_;         // plain text after the lines
+  QString tail_;           // plain text after the lines
   QStringList tail_rows_;  // its rows
   int content_width_ = 0;
   std::optional<Position> anchor_;

@@ -19,8 +19,9 @@
 namespace sorrel {
 namespace {
 
-constexpr const char* GRAY_BUTTON = "QPushButton { background-color: #bebebe; color: white; }"
-                                    "QPushButton:hover { background-color: #a9a9a9; }";
+constexpr const char* GRAY_BUTTON =
+    "QPushButton { background-color: #bebebe; color: white; }"
+    "QPushButton:hover { background-color: #a9a9a9; }";
 constexpr const char* DATE_PLACEHOLDER = "MM/DD/YY HH:MM:SS";
 
 QLabel* bold_label(const QString& text, QWidget* parent) {

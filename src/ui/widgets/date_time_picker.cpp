@@ -16,13 +16,15 @@
 namespace sorrel {
 namespace {
 
-constexpr std::array<const char*, 12> MONTH_NAMES{"January", "February", "March",     "April",   "May",      "June",
-                                                  "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> MONTH_NAMES{"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
 constexpr std::array<const char*, 7> WEEKDAY_HEADINGS{"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
 constexpr int CELL_WIDTH = 36;
 constexpr int CELL_HEIGHT = 28;
-constexpr const char* GRAY_BUTTON = "QPushButton { background-color: #bebebe; color: white; }"
-                                    "QPushButton:hover { background-color: #a9a9a9; }";
+constexpr const char* GRAY_BUTTON =
+    "QPushButton { background-color: #bebebe; color: white; }"
+    "QPushButton:hover { background-color: #a9a9a9; }";
 
 QString two_digits(int value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
 
@@ -50,8 +52,9 @@ int weekday_of_first(int year, int month) {
 }
 
 QString day_style(const char* fill, const char* text) {
-  return QString("QPushButton { background-color: %1; color: %2; border-radius: 6px; padding: 0; }"
-                 "QPushButton:hover { background-color: #bfbfbf; }")
+  return QString(
+             "QPushButton { background-color: %1; color: %2; border-radius: 6px; padding: 0; }"
+             "QPushButton:hover { background-color: #bfbfbf; }")
       .arg(fill, text);
 }
 
@@ -231,10 +234,11 @@ void DateTimePicker::_set_now() {
 }
 
 void DateTimePicker::_on_ok() {
-  const QString text = QString("%1/%2/%3 %4:%5:%6")
-                           .arg(two_digits(_month), two_digits(_selected_day), two_digits(_year % 100),
-                                two_digits(_hour_var->currentText().toInt()), two_digits(_min_var->currentText().toInt()),
-                                two_digits(_sec_var->currentText().toInt()));
+  const QString text =
+      QString("%1/%2/%3 %4:%5:%6")
+          .arg(two_digits(_month), two_digits(_selected_day), two_digits(_year % 100),
+               two_digits(_hour_var->currentText().toInt()), two_digits(_min_var->currentText().toInt()),
+               two_digits(_sec_var->currentText().toInt()));
   if (target_entry) target_entry->setText(text);
   close();
 }
