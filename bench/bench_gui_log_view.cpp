@@ -31,10 +31,10 @@ sorrel::ShownLogLines all_lines() {
 }
 
 struct SizedView {
+  QApplication& app = application();  // before any widget
   sorrel::LogTextView view{nullptr};
   QImage canvas{1000, 600, QImage::Format_ARGB32_Premultiplied};
   SizedView() {
-    application();
     view.resize(canvas.size());
     view.show();  // a hidden widget gets its size only when shown
   }
