@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "support/recording_view.h"
+#include "support/temp_dir.h"
+
+namespace sorrel {
+namespace {
+
+using testing::RecordingView;
+using testing::TempDir;
+
+// Probes with fixed answers; one of them can be told to fail.
+class FixedProbes : public DiagnosticsProbes {
+ public:
+  std::string failing;
+  Value bluetooth = {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}};
+
+  Value get_sorrel_info() const override { return answer("get_sorrel_info", {{"installed", true}, {"version", "3.1.0"}}); }
+  Value get_system_info() const override { return answer("get_system_info", {{"os", "Windows 11 Pro, 23H2"}}); }
+  Value get_time_sync_info() const override { return answer("get_time_sync_info", {{"sync_status", "Synchronized"}}); }
+  Value get_security_info() const override { return answer("get_security_info", {{"bitlocker", "On"}}); }
+  Value get_bluetooth_info() const override { return answer("get_bluetooth_info", bluetooth); }
+  Value get_registry_info() const override {
+    return answer("get_registry_info", {{"Host", {{"value", "api.example.test"}, {"type", 1}}},
+                                        {"Debug", {{"value", 2}, {"type", 4}}}});
+  }
+  Value analyze_credential_providers() const override { return answer("analyze_credential_providers", {{"total", 7}}); }
+  Value get_network_info() const override { return answer("get_network_info", Value::object()); }
+  Value check_sorrel_connectivity() const override { return answer("check_sorrel_connectivity", {{"status", "Connected"}}); }
+  Value get_policy_info() const override { return answer("get_policy_info", Value::object()); }
+  Value get_tls_info() const override { return answer("get_tls_info", {{"TLS 1.2", {{"enabled", true}}}}); }
+
+ private:
+  Value answer(const std::string& name, Value section) const {
+    if (name == failing) throw std::runtime_error(name + " broke");
+    return section;
+  }
+};
+
+class FixedGatherer : public LogGathering {
+ public:
+  bool copy_result = true;
+  std::pair<bool, bool> export_result{true, false};
+  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+    log("  Copied: sorrel.log");
+    return copy_result;
+  }
+  std::pair<bool, bool> export_event_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+    log("  Application log exported");
+    return export_result;
+  }
+};
+
+// Records the writer calls and what the support log was given; can fail at a named call.
+class RecordingWriter : public ReportOutput {
+ public:
+  std::string failing;
+  mutable std::mutex mutex;
+  mutable std::vector<std::string> calls;
+  mutable ReportData report;
+
+  void write_sorrel_support_log(const std::string& dir, const ReportData& data) const override {
+    record("write_sorrel_support_log", dir);
+    report = data;
+  }
+  void write_credprov_file(const std::string& dir, const Value&) const override { record("write_credprov_file", dir); }
+  void write_network_file(const std::string& dir, const Value&) const override { record("write_network_file", dir); }
+  void write_tls_file(const std::string& dir, const Value&) const override { record("write_tls_file", dir); }
+  void write_policy_file(const std::string& dir, const Value&) const override { record("write_policy_file", dir); }
+  std::string create_zip(const std::string& dir, const std::string& parent) const override {
+    record("create_zip", dir);
+    return (std::filesystem::path(parent) / "SorrelSupport.zip").string();
+  }
+
+ private:
+  void record(const std::string& name, const std::string& dir) const {
+    std::lock_guard lock(mutex);
+    calls.push_back(name);
+    if (name == failing) throw std::runtime_error("disk full while writing " + dir);
+  }
+};
+
+struct CollectionUnderTest {
+  std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
+  std::shared_ptr<FixedProbes> probes = std::make_shared<FixedProbes>();
+  std::shared_ptr<FixedGatherer> gatherer = std::make_shared<FixedGatherer>();
+  std::shared_ptr<RecordingWriter> writer = std::make_shared<RecordingWriter>();
+  std::shared_ptr<SorrelSupportToolController> controller;
+
+  explicit CollectionUnderTest(CollectionParams params) {
+    view->options = std::move(params);
+    ControllerServices services;
+    services.probes = probes;
+    services.gatherer = gatherer;
+    services.writer = writer;
+    // A fixed local time for the run folder's name.
+    services.clock = [] { return std::chrono::system_clock::from_time_t(1700000000); };
+    controller = std::make_shared<SorrelSupportToolController>(view, services);
+  }
+
+  void go() {
+    controller->start_collection();
+    ASSERT_TRUE(view->drain_until_collect_enabled());
+  }
+
+  std::vector<std::string> status_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& status : view->statuses) texts.push_back(status.text);
+    return texts;
+  }
+};
+
+CollectionParams params_in(const TempDir& dir, bool tls, bool app, bool sec, bool logs = true) {
+  CollectionParams params;
+  params.output_path = (dir.path() / "out" / "nested").string();
+  params.export_tls = tls;
+  params.export_app_logs = app;
+  params.export_sec_logs = sec;
+  params.collect_sorrel_logs = logs;
+  return params;
+}
+
+TEST(CollectionRun, FractionsFollowTheStepTotal) {
+  struct Case {
+    bool tls, app, sec;
+    int total;
+  };
+  for (const Case c : {Case{false, false, false, 14}, Case{true, false, false, 15}, Case{false, true, false, 15},
+                       Case{false, false, true, 15}, Case{true, true, false, 16}, Case{true, true, true, 16}}) {
+    TempDir dir;
+    CollectionUnderTest run(params_in(dir, c.tls, c.app, c.sec));
+    run.go();
+    const auto& statuses = run.view->statuses;
+    ASSERT_GE(statuses.size(), 3U);
+    const std::size_t counted = statuses.size() - 2;
+    EXPECT_EQ(counted, static_cast<std::size_t>(c.total - 2)) << "total " << c.total;
+    for (std::size_t k = 0; k < counted; ++k) {
+      EXPECT_DOUBLE_EQ(statuses[k].fraction, static_cast<double>(k + 1) / c.total) << statuses[k].text;
+    }
+    EXPECT_EQ(statuses[counted - 1].text, "Generating reports...");
+    EXPECT_EQ(statuses[counted].text, "Creating ZIP archive...");
+    EXPECT_DOUBLE_EQ(statuses[counted].fraction, 0.95);
+    EXPECT_EQ(statuses[counted + 1].text, "Complete!");
+    EXPECT_DOUBLE_EQ(statuses[counted + 1].fraction, 1.0);
+  }
+}
+
+TEST(CollectionRun, ReportsEveryStepInOrderWithEverythingOn) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, true, true, true));
+  run.go();
+  const std::vector<std::string> expected_statuses = {
+      "Checking Sorrel installation...", "Collecting system information...", "Checking time synchronization...",
+      "Collecting security information...", "Checking Bluetooth adapter...", "Reading registry settings...",
+      "Analyzing credential providers...", "Collecting network settings...", "Testing Sorrel connectivity...",
+      "Analyzing policy settings...", "Collecting TLS settings...", "Copying Sorrel logs...",
+      "Exporting event logs...", "Generating reports...", "Creating ZIP archive...", "Complete!"};
+  EXPECT_EQ(run.status_texts(), expected_statuses);
+
+  const std::string archive = (std::filesystem::path(run.view->options.output_path) / "SorrelSupport.zip").string();
+  const std::vector<std::string> expected_lines = {
+      "Starting diagnostic collection...", "Sorrel Version: 3.1.0", "OS: Windows 11 Pro, 23H2",
+      "Time sync: Synchronized", "BitLocker: On", "Bluetooth: OK (v5.0)", "Registry keys collected: 2 values",
+      "Credential providers: 7 found", "Network settings collected", "Sorrel connectivity: Connected",
+      "Policy settings analyzed", "TLS settings collected", "  Copied: sorrel.log", "  Application log exported",
+      "Event logs exported", "\n✓ Diagnostics saved to: " + archive, "Please send this file to Sorrel Support."};
+  EXPECT_EQ(run.view->lines, expected_lines);
+
+  const std::vector<std::string> expected_writes = {"write_sorrel_support_log", "write_credprov_file",
+                                                    "write_network_file", "write_policy_file", "write_tls_file",
+                                                    "create_zip"};
+  EXPECT_EQ(run.writer->calls, expected_writes);
+  EXPECT_TRUE(run.view->summary_button_visible);
+  EXPECT_TRUE(run.view->results_visible);
+
+  const Value data = run.controller->collected_data.snapshot();
+  std::vector<std::string> keys;
+  for (const auto& [key, section] : data.items()) keys.push_back(key);
+  const std::vector<std::string> expected_keys = {"sorrel_info", "system_info", "time_sync", "security_info",
+                                                  "bluetooth_info", "registry_info", "cred_providers",
+                                                  "network_info", "connectivity", "policy_info", "tls_info"};
+  EXPECT_EQ(keys, expected_keys);
+  const ReportData& report = run.writer->report;
+  EXPECT_TRUE(report.sorrel_log_copied);
+  EXPECT_TRUE(report.app_log_exported);
+  EXPECT_FALSE(report.sec_log_exported);
+  EXPECT_TRUE(report.export_app_logs && report.export_sec_logs);
+  EXPECT_EQ(report.tls_info, data["tls_info"]);
+}
+
+TEST(CollectionRun, OptionsOffSkipStepsAndLines) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, false, false, false, false));
+  run.go();
+  EXPECT_EQ(run.status_texts()[10], "Skipping Sorrel logs (not selected)...");
+  const auto& lines = run.view->lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Sorrel logs skipped (not selected)"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "TLS settings collected"), 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Event logs exported"), 0);
+  EXPECT_FALSE(run.controller->collected_data.snapshot().contains("tls_info"));
+  EXPECT_TRUE(run.writer->report.tls_info.empty());
+  EXPECT_FALSE(run.writer->report.sorrel_log_copied);
+  EXPECT_EQ(std::count(run.writer->calls.begin(), run.writer->calls.end(), "write_tls_file"), 0);
+}
+
+TEST(CollectionRun, EventLogLineSaysWhetherAnyExportWorked) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, false, true, false));
+  run.gatherer->export_result = {false, false};
+  run.go();
+  const auto& lines = run.view->lines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Event logs export completed with errors (see above)"), 1);
+  EXPECT_EQ(run.status_texts().back(), "Complete!");
+}
+
+TEST(CollectionRun, BluetoothVersionDisplay) {
+  struct Case {
+    Value section;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{{"status", "OK"}, {"version", "4.2"}}, "Bluetooth: OK (v4.2)"},
+      {{{"status", "No Bluetooth adapter found"}, {"version", "N/A"}}, "Bluetooth: No Bluetooth adapter found (N/A)"},
+      {{{"status", "Error"}, {"version", "Unable to determine"}}, "Bluetooth: Error (Unable to determine)"},
+      {{{"version", "Unknown (LMP 14)"}}, "Bluetooth: Unknown (vUnknown (LMP 14))"},
+      {Value::object(), "Bluetooth: Unknown (N/A)"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CollectionUnderTest run(params_in(dir, false, false, false));
+    run.probes->bluetooth = c.section;
+    run.go();
+    EXPECT_EQ(run.view->lines.at(5), c.line);
+  }
+}
+
+TEST(CollectionRun, FailureInTheThirdProbeKeepsTheSectionsBeforeIt) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, true, true, true));
+  run.probes->failing = "get_time_sync_info";
+  run.go();
+  const Value data = run.controller->collected_data.snapshot();
+  EXPECT_EQ(data.size(), 2U);
+  EXPECT_TRUE(data.contains("sorrel_info"));
+  EXPECT_TRUE(data.contains("system_info"));
+  EXPECT_EQ(run.view->lines.back(), "ERROR: get_time_sync_info broke");
+  EXPECT_EQ(run.view->statuses.back().text, "Error: get_time_sync_info broke");
+  EXPECT_DOUBLE_EQ(run.view->statuses.back().fraction, 0.0);
+  EXPECT_FALSE(run.view->summary_button_visible);
+  EXPECT_TRUE(run.view->collect_enabled);
+  EXPECT_TRUE(run.writer->calls.empty());
+}
+
+TEST(CollectionRun, WriterFailureKeepsEverySectionAndNoArchive) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, true, false, false));
+  run.writer->failing = "write_network_file";
+  run.go();
+  EXPECT_EQ(run.controller->collected_data.snapshot().size(), 11U);
+  EXPECT_EQ(std::count(run.writer->calls.begin(), run.writer->calls.end(), "create_zip"), 0);
+  EXPECT_TRUE(run.view->lines.back().starts_with("ERROR: disk full while writing "));
+  EXPECT_FALSE(run.view->summary_button_visible);
+  EXPECT_TRUE(run.view->collect_enabled);
+}
+
+TEST(CollectionRun, RunFolderThatCannotBeMadeEndsBeforeAnyStep) {
+  TempDir dir;
+  std::ofstream(dir.path() / "occupied") << "a file, not a folder";
+  CollectionParams params = params_in(dir, true, true, true);
+  params.output_path = (dir.path() / "occupied" / "below").string();
+  CollectionUnderTest run(params);
+  run.go();
+  ASSERT_EQ(run.view->lines.size(), 1U);
+  EXPECT_TRUE(run.view->lines[0].starts_with("ERROR: ")) << run.view->lines[0];
+  ASSERT_EQ(run.view->statuses.size(), 1U);
+  EXPECT_EQ(run.view->statuses[0].text, "Error: " + run.view->lines[0].substr(7));
+  EXPECT_DOUBLE_EQ(run.view->statuses[0].fraction, 0.0);
+  EXPECT_TRUE(run.controller->collected_data.empty());
+  EXPECT_TRUE(run.view->collect_enabled);
+}
+
+TEST(CollectionRun, MakesTheRunFolderWithMissingParentsAndTheLocalTimeName) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, false, false, false));
+  run.go();
+  const std::string name = "SorrelSupport_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000),
+                                                                "%Y-%m-%d-%H-%M-%S");
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(run.view->options.output_path) / name));
+  EXPECT_EQ(name.size(), std::string("SorrelSupport_2024-03-05-14-07-09").size());
+}
+
+TEST(CollectionRun, StartResetsTheResultsBeforeTheWorkerRuns) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, false, false, false));
+  run.controller->collected_data.store("stale", Value::object());
+  run.view->lines = {"old line"};
+  run.controller->start_collection();
+  // Nothing posted has run yet: the synchronous part alone.
+  const std::vector<std::string> expected = {"disable_collect", "hide_view_summary_button", "show_results_area",
+                                             "clear_results"};
+  EXPECT_EQ(run.view->calls, expected);
+  EXPECT_TRUE(run.view->lines.empty());
+  ASSERT_TRUE(run.view->drain_until_collect_enabled());
+  EXPECT_FALSE(run.controller->collected_data.snapshot().contains("stale"));
+}
+
+}  // namespace
+}  // namespace sorrel
