@@ -37,7 +37,16 @@ class SupportLogTest : public ReportTest {
   std::string write(const std::string& machine, const ReportData& data) {
     auto collector = collector_for(machine);
     if (!collector) return {};
-    writer(collector).write_sorrel_support_log(run_folder.string(), data);
+    // A relative run folder keeps the paths shown in the report the same on every machine.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    try {
+      writer(collector).write_sorrel_support_log(run_folder.filename().string(), data);
+    } catch (...) {
+      std::filesystem::current_path(previous);
+      throw;
+    }
+    std::filesystem::current_path(previous);
     return read_bytes(run_folder / "SorrelSupport.log");
   }
 
