@@ -68,8 +68,7 @@ std::optional<std::vector<std::optional<std::string_view>>> PcrePattern::match_a
 }
 
 bool PcrePattern::could_match_when_extended(std::string_view subject, bool subject_is_valid_utf8) const {
-  const std::uint32_t options =
-      PCRE2_ANCHORED | PCRE2_PARTIAL_SOFT | (subject_is_valid_utf8 ? PCRE2_NO_UTF_CHECK : 0U);
+  const std::uint32_t options = PCRE2_ANCHORED | PCRE2_PARTIAL_SOFT | (subject_is_valid_utf8 ? PCRE2_NO_UTF_CHECK : 0U);
   return pcre2_match(as_code(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, options,
                      thread_match_data(), nullptr) == PCRE2_ERROR_PARTIAL;
 }

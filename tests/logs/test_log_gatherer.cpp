@@ -67,9 +67,10 @@ TEST_F(GatheringOnMachine, CopiesTheRecentPartOfEachLogAndExportsWithTheRealTool
 
   lines.clear();
   EXPECT_EQ(logs.export_event_logs(run_folder().string(), params, recorder()), std::make_pair(true, false));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "  Exporting Application logs...", "  Exporting Security logs...",
-                       "  ERROR: Security log export failed (exit 5): Failed to export log security. Access is denied."}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "  Exporting Application logs...", "  Exporting Security logs...",
+                "  ERROR: Security log export failed (exit 5): Failed to export log security. Access is denied."}));
   EXPECT_EQ(testing::read_bytes(run_folder() / "application.evtx"),
             std::string("ElfFile\0stand-in application events\n", 36));
 }
