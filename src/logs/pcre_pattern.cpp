@@ -60,9 +60,10 @@ std::optional<std::vector<std::optional<std::string_view>>> PcrePattern::match_a
   if (count <= 0) return std::nullopt;
   const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data);
   std::vector<std::optional<std::string_view>> groups(group_count_ + 1);
-  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
-    if (offsets[2 * i] == PCRE2_UNSET) continue;
-    groups[i] = subject.substr(offsets[2 * i], offsets[2 * i + 1] - offsets[2 * i]);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    const PCRE2_SIZE begin = offsets[2 * i];
+    if (begin == PCRE2_UNSET) continue;
+    groups[i] = subject.substr(begin, offsets[2 * i + 1] - begin);
   }
   return groups;
 }

@@ -135,7 +135,7 @@ class CopyProductLogs : public ::testing::Test {
   fs::path merged_path() const { return run_folder() / "Sorrel.Log"; }
 
   fs::path write_log(const std::string& name, const std::string& text, int minutes_old) {
-    const auto file = folder.write("ProgramData/Sorrel Security/" + name, text);
+    auto file = folder.write("ProgramData/Sorrel Security/" + name, text);
     fs::last_write_time(file, base_time - std::chrono::minutes(minutes_old));
     return file;
   }
@@ -176,8 +176,6 @@ TEST_F(CopyProductLogs, MergesQualifyingFilesNewestFirst) {
 }
 
 TEST_F(CopyProductLogs, EqualTimesKeepTheListingOrder) {
-  for (const char* name : {"sorrel_a.log", "sorrel_b.log", "sorrel_c.log"})
-    write_log(name, std::string(name) + "\n", 5);
   for (const char* name : {"sorrel_a.log", "sorrel_b.log", "sorrel_c.log"}) {
     write_log(name, header(0, name) + "\n", 5);
   }
