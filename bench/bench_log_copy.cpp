@@ -29,7 +29,7 @@ std::size_t log_megabytes() {
 // A log whose last tenth is recent: old header lines with continuation lines, then recent ones.
 const fs::path& sample_log() {
   static const fs::path path = [] {
-    const fs::path file = fs::temp_directory_path() / ("sorrel-bench-" + std::to_string(::getpid()) + ".log");
+    fs::path file = fs::temp_directory_path() / ("sorrel-bench-" + std::to_string(::getpid()) + ".log");
     std::ofstream out(file, std::ios::binary);
     const std::size_t total = log_megabytes() << 20;
     std::size_t written = 0;
