@@ -104,7 +104,11 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
   tabview->setCurrentIndex(0);
 
   connect(collect_tab->view_summary_btn, &QPushButton::clicked, this, [this] {
-    if (controller) controller->show_summary_tab();
+    if (controller) {
+      controller->show_summary_tab();
+    } else {
+      ensure_summary_tab();
+    }
   });
   choose_folder = [this](const std::string& start_folder) { return folder_dialog(this, start_folder); };
   _last_height = WINDOW_HEIGHT;

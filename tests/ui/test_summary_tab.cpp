@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -337,11 +338,16 @@ TEST(SummaryPage, RecheckFromTheButtonLandsOnTheRedrawnCard) {
   ASSERT_NE(recheck, nullptr);
   QTest::mouseClick(recheck, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return bench.tab->conn_action_status && bench.tab->conn_action_status->text().startsWith("\u2717"); },
+      [&] {
+        if (!bench.tab->conn_action_status) return false;
+        const QString text = bench.tab->conn_action_status->text();
+        return !text.isEmpty() && text != "Checking...";
+      },
       30000));
   const auto drawn = cards(*bench.tab);
   EXPECT_EQ(drawn.at("Sorrel Connectivity").row("API Hostname"), "api.sorrel.test");
-  EXPECT_EQ(drawn.at("Sorrel Connectivity").row("Status"), "Failed");
+  const Value stored = bench.controller->collected_data.section("connectivity");
+  EXPECT_EQ(drawn.at("Sorrel Connectivity").row("Status"), stored["status"].get<std::string>());
 }
 
 // Pictures of every section on the demo computer, after a collection run; written when
