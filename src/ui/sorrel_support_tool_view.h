@@ -11,6 +11,7 @@ class QTabWidget;
 namespace sorrel {
 
 class CollectTab;
+class SummaryTab;
 class SorrelSupportToolController;
 class View;
 class WindowView;
@@ -49,8 +50,9 @@ class SorrelSupportToolView : public QWidget {
   std::unique_ptr<CollectTab> collect_tab;
   // The Log Viewer page; its tab is built on it by the log viewer.
   QWidget* log_viewer_page = nullptr;
-  // The Summary page; null until `ensure_summary_tab` first runs.
+  // The Summary page and its tab; null until `ensure_summary_tab` first runs.
   QWidget* summary_page = nullptr;
+  std::unique_ptr<SummaryTab> summary_tab;
   bool _summary_tab_created = false;
   int _last_height = 700;
 
