@@ -24,6 +24,15 @@ class TerminalView : public View {
   void show_results_area() override {}
   void clear_results() override {}
   CollectionParams collection_options() const override { return options_; }
+  // No summary page, no log-level controls and no dialogs on a terminal.
+  void ensure_summary_tab() override {}
+  void set_bt_action_status(const std::string&) override {}
+  void set_conn_action_status(const std::string&) override {}
+  std::string loglevel_choice() const override { return "Info"; }
+  void set_loglevel_choice(const std::string&) override {}
+  void set_loglevel_status(const std::string&) override {}
+  void set_output_path(const std::string& path) override { options_.output_path = path; }
+  std::optional<std::string> choose_folder(const std::string&) override { return std::nullopt; }
 
   // Blocks until the run has enabled the collect button again.
   void wait_until_finished();

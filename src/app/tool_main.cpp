@@ -1,8 +1,57 @@
-// SorrelWinLogonSupportTool: the window arrives with its own change; until then this entry point
-// only says so.
+// SorrelWinLogonSupportTool: the elevation step, the tool paths, the controller with its window,
+// then the window's event loop on this thread.
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() {
-  std::fputs("The support tool's window is not built yet; use SorrelSupportCollect.\n", stderr);
-  return 1;
+#include "app/startup_probe.h"
+#include "controller/sorrel_support_tool_controller.h"
+#include "controller/startup.h"
+#include "diagnostics/product_paths.h"
+#include "diagnostics/tool_paths.h"
+#include "platform/host.h"
+#include "ui/sorrel_support_tool_view.h"
+
+namespace {
+
+// Workers are detached and may still run: end without tearing down what they use.
+[[noreturn]] void end_process(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  sorrel::platform::Host host;
+  try {
+    host = sorrel::platform::make_host();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "SorrelWinLogonSupportTool: %s\n", failure.what());
+    return 1;
+  }
+  if (sorrel::_handle_elevation(host, args) == sorrel::ElevationOutcome::end_process) end_process(0);
+
+  sorrel::ToolPaths tools;
+  try {
+    tools = sorrel::resolve_tool_paths(*host.facts);
+  } catch (const std::exception& failure) {
+    sorrel::show_startup_failure(host, failure.what());
+    end_process(1);
+  }
+
+  QApplication application(argc, argv);
+  auto* window = new sorrel::SorrelSupportToolView(sorrel::product_data_directory_or_default(*host.facts));
+  auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
+      window->view_interface(), sorrel::make_services(std::move(host), std::move(tools)));
+  window->set_controller(controller.get());
+  controller->refresh_loglevel_status();
+  sorrel::watch_first_paint(*window);
+  window->show();
+  end_process(application.exec());
 }

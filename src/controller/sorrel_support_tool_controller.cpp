@@ -11,7 +11,7 @@ ControllerServices make_services(platform::Host host, ToolPaths tools, Clock clo
   ControllerServices services;
   services.collector = std::make_shared<DiagnosticsCollector>(host, tools);
   services.probes = services.collector;
-  services.gatherer = std::make_shared<LogGatherer>(host, tools);
+  services.gatherer = std::make_shared<LogGatherer>(host, tools, clock);
   services.writer = std::make_shared<ReportWriter>(services.collector, clock);
   services.host = std::move(host);
   services.tools = std::move(tools);

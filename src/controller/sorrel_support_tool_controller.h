@@ -45,6 +45,17 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void _log(const std::string& text) const;
   void _status(const std::string& text, double fraction) const;
 
+  // --- log level and product log (log_level.cpp), user interface thread ---
+  // Shows the product's log level and selects the matching radio button.
+  void refresh_loglevel_status();
+  // Writes the level of the chosen radio button.
+  void set_log_level();
+  // Sets the product log aside under a dated name and leaves an empty one in its place.
+  void rename_log();
+
+  // --- Collect tab (browse_output.cpp), user interface thread ---
+  void browse_output();
+
   CollectedDataStore collected_data;
 
  private:

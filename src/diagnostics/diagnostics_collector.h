@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "common/clock.h"
 #include "diagnostics/diagnostics_probes.h"
 #include "diagnostics/tool_paths.h"
 #include "platform/host.h"
@@ -51,11 +53,13 @@ class DiagnosticsCollector : public DiagnosticsProbes {
   Value analyze_credential_providers() const override;
   std::string get_credential_provider_name(const std::string& base_path, const std::string& guid) const;
 
-  // --- system, time and security (system_probes.cpp) ---
+  // --- system, time and security (system_probes.cpp, time_probes.cpp) ---
   Value get_system_info() const override;
   std::string get_time_source() const;
   Value get_time_sync_info() const override;
   Value get_security_info() const override;
+  // The local clock that the API host's time is compared with; tests pin it. Set before probing.
+  void set_clock(Clock clock) { clock_ = std::move(clock); }
 
   // --- network, proxy and connectivity (network_probes.cpp) ---
   Value get_network_info() const override;
@@ -74,6 +78,7 @@ class DiagnosticsCollector : public DiagnosticsProbes {
   std::string gpo_reg_;
   std::string cred_prov_;
   std::string cred_filter_;
+  Clock clock_ = system_clock();
 };
 
 }  // namespace sorrel

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/clock.h"
 #include "diagnostics/tool_paths.h"
+#include "logs/log_copy.h"
 #include "logs/log_gathering.h"
 #include "platform/host.h"
 
@@ -9,7 +11,7 @@ namespace sorrel {
 // Merges the product's recent log lines into "Sorrel.Log" and exports the event logs.
 class LogGatherer : public LogGathering {
  public:
-  LogGatherer(platform::Host host, ToolPaths tools);
+  LogGatherer(platform::Host host, ToolPaths tools, Clock clock = system_clock(), LogCopySettings copy_settings = {});
 
   bool copy_sorrel_logs(const std::string& run_folder, const CollectionParams& params,
                         const LineSink& log) const override;
@@ -19,6 +21,8 @@ class LogGatherer : public LogGathering {
  private:
   platform::Host host_;
   ToolPaths tools_;
+  Clock clock_;
+  LogCopySettings copy_settings_;
 };
 
 }  // namespace sorrel

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "diagnostics/diagnostics_collector.h"
+#include "platform/paths.h"
 #include "report/report_output.h"
 
 namespace sorrel {
@@ -12,7 +13,10 @@ namespace sorrel {
 // controller, for the few reads the support log makes at write time.
 class ReportWriter : public ReportOutput {
  public:
-  explicit ReportWriter(std::shared_ptr<const DiagnosticsCollector> collector, Clock clock = system_clock());
+  // `path_separator` is the one that paths shown inside the reports use (tests check the Windows
+  // form with '\\'); the files themselves are always written through the real file system.
+  explicit ReportWriter(std::shared_ptr<const DiagnosticsCollector> collector, Clock clock = system_clock(),
+                        char path_separator = platform::path_separator);
 
   void write_sorrel_support_log(const std::string& output_dir, const ReportData& data) const override;
   void write_credprov_file(const std::string& output_dir, const Value& cred_data) const override;
@@ -24,6 +28,7 @@ class ReportWriter : public ReportOutput {
  private:
   std::shared_ptr<const DiagnosticsCollector> collector_;
   Clock clock_;
+  char path_separator_;
 };
 
 }  // namespace sorrel

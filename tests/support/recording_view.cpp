@@ -36,6 +36,19 @@ void RecordingView::clear_results() {
   lines.clear();
 }
 
+void RecordingView::ensure_summary_tab() { calls.emplace_back("ensure_summary_tab"); }
+void RecordingView::set_bt_action_status(const std::string& text) { calls.push_back("set_bt_action_status " + text); }
+void RecordingView::set_conn_action_status(const std::string& text) {
+  calls.push_back("set_conn_action_status " + text);
+}
+void RecordingView::set_loglevel_choice(const std::string& text) { loglevel_var = text; }
+void RecordingView::set_loglevel_status(const std::string& text) { loglevel_status = text; }
+void RecordingView::set_output_path(const std::string& path) { options.output_path = path; }
+std::optional<std::string> RecordingView::choose_folder(const std::string& start_folder) {
+  folder_dialog_starts.push_back(start_folder);
+  return folder_answer;
+}
+
 bool RecordingView::drain_until(const std::function<bool()>& done) {
   while (!done()) {
     std::function<void()> next;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ class RecordingView : public View {
   void show_results_area() override;
   void clear_results() override;
   CollectionParams collection_options() const override { return options; }
+  void ensure_summary_tab() override;
+  void set_bt_action_status(const std::string& text) override;
+  void set_conn_action_status(const std::string& text) override;
+  std::string loglevel_choice() const override { return loglevel_var; }
+  void set_loglevel_choice(const std::string& text) override;
+  void set_loglevel_status(const std::string& text) override;
+  void set_output_path(const std::string& path) override;
+  std::optional<std::string> choose_folder(const std::string& start_folder) override;
 
   // Runs posted callbacks until `done` holds after one of them (or the queue stays empty 30 s).
   bool drain_until(const std::function<bool()>& done);
@@ -42,6 +51,11 @@ class RecordingView : public View {
   bool collect_enabled = true;
   bool summary_button_visible = false;
   bool results_visible = false;
+  std::string loglevel_var = "Debug";
+  std::string loglevel_status = "Checking...";
+  // What the folder chooser answers, and where it was opened.
+  std::optional<std::string> folder_answer;
+  std::vector<std::string> folder_dialog_starts;
 
  private:
   std::mutex mutex_;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds the platform layer and its contract suite with mingw-w64 and runs
+# them under Wine, headless. Installs mingw-w64 and Wine from the system's packages when missing.
+# Usage: scripts/windows-stage.sh [build-dir]   (default: build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${1:-build-windows}"
+
+packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 googletest)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}" >&2
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DSORREL_PLATFORM_ONLY=ON -DSORREL_BUILD_GUI=OFF >&2
+cmake --build "$build_dir" -j2 --target tests_platform_contract sorrel-contract-helper >&2
+
+# A Wine prefix of its own inside the build tree: 64-bit, quiet, no display, no Mono or Gecko prompts.
+export WINEPREFIX="$PWD/$build_dir/wineprefix"
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wine_dir=/usr/lib/wine
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine_dir/wine64" wineboot -i >/dev/null 2>&1
+  "$wine_dir/wineserver" -w
+fi
+
+# One persistent wineserver for all tests (a start per test costs seconds), ended however the tests end.
+"$wine_dir/wineserver" -p 2>/dev/null || true  # already running for this prefix
+# Wine's own services start with the first program and live as long as the server: start them here,
+# so they do not inherit CTest's output pipes and keep it waiting.
+"$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
+trap '"$wine_dir/wineserver" -k || true' EXIT
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300

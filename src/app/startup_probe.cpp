@@ -1,0 +1,54 @@
+#include "app/startup_probe.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+namespace sorrel {
+namespace {
+
+// VmRSS of /proc/self/status, in KiB; 0 where that file does not exist.
+long resident_kib() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  }
+  return 0;
+}
+
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(QWidget& window, QString report) : QObject(&window), report_(std::move(report)) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      // A zero timer fires once the event loop has nothing else to do.
+      QTimer::singleShot(0, this, [this] {
+        QFile out(report_);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(QByteArray::number(resident_kib()) + "\n");
+        QCoreApplication::exit(0);
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QString report_;
+  bool seen_ = false;
+};
+
+}  // namespace
+
+void watch_first_paint(QWidget& window) {
+  const QString report = qEnvironmentVariable("SORREL_STARTUP_PROBE");
+  if (!report.isEmpty()) new FirstPaintWatch(window, report);
+}
+
+}  // namespace sorrel

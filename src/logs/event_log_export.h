@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "diagnostics/records.h"
+#include "logs/log_gathering.h"
+#include "platform/command_runner.h"
+
+namespace sorrel {
+
+// Seconds one wevtutil export may run before it is ended.
+inline constexpr int event_log_export_timeout_seconds = 60;
+
+// Exports the Application and/or Security event log of the window into "application.evtx" and
+// "security.evtx" in `run_folder` with `wevtutil` epl; returns (application, security) exported.
+std::pair<bool, bool> export_windows_event_logs(const platform::CommandRunner& commands, const std::string& wevtutil,
+                                                const std::string& run_folder, const CollectionParams& params,
+                                                const LineSink& log);
+
+}  // namespace sorrel

@@ -1,0 +1,48 @@
+#include "logs/file_reader.h"
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace sorrel {
+
+std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
+#ifdef _WIN32
+  std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+  return _wfopen(path.c_str(), wide_mode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+std::string file_error_text(int error, const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::generic_category().message(error) + ": '" + std::string(utf8.begin(), utf8.end()) + "'";
+}
+
+FileReader::FileReader(const std::filesystem::path& path) : path_(path) {
+  errno = 0;
+  file_ = open_file(path, "rb");
+  if (file_ == nullptr) {
+    const int error = errno != 0 ? errno : EIO;
+    throw std::runtime_error(file_error_text(error, path));
+  }
+}
+
+FileReader::~FileReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool FileReader::read(std::string& block, std::size_t size) {
+  block.resize(size);
+  errno = 0;
+  const std::size_t got = std::fread(block.data(), 1, size, file_);
+  block.resize(got);
+  if (got == 0 && std::ferror(file_) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    throw std::runtime_error(file_error_text(error, path_));
+  }
+  return got > 0;
+}
+
+}  // namespace sorrel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace sorrel {
+
+// A file opened for binary reading in blocks; closed when destroyed. Failures throw
+// std::runtime_error whose text names the system's reason and the path.
+class FileReader {
+ public:
+  explicit FileReader(const std::filesystem::path& path);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Replaces `block` with up to `size` next bytes; false at the end of the file.
+  bool read(std::string& block, std::size_t size);
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+};
+
+// Opens `path` as a C stream in `mode` ("rb", "wb"), with wide paths on Windows; null on failure.
+std::FILE* open_file(const std::filesystem::path& path, const char* mode);
+
+// The text of a failed file operation: the system's reason for `error`, then the path.
+std::string file_error_text(int error, const std::filesystem::path& path);
+
+}  // namespace sorrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "diagnostics/records.h"
+#include "logs/byte_sink.h"
+#include "logs/local_date_time.h"
+#include "logs/log_gathering.h"
+
+namespace sorrel {
+
+inline constexpr std::size_t default_copy_block_size = 1 << 16;
+
+// Copies the recent part of one product log into `merged`: lines are tested one at a time until
+// the first header line at or after `cutoff` (or with a date-time that cannot be read); that line
+// and everything after it is copied in blocks of `block_size`, untested, with CR LF line breaks,
+// then one closing line break. Returns whether such a line was found (nothing is written when not).
+// Throws std::runtime_error when reading or writing fails; what was written stays written.
+bool copy_recent_part(const std::filesystem::path& source, const LocalDateTime& cutoff, ByteSink& merged,
+                      std::size_t block_size = default_copy_block_size);
+
+// How the product-log copy reaches its files; tests swap the merged file or shrink the blocks.
+struct LogCopySettings {
+  std::size_t block_size = default_copy_block_size;
+  std::function<std::unique_ptr<ByteSink>(const std::filesystem::path&)> create_merged = create_file_sink;
+};
+
+// The whole copy of a collection run: finds the product logs in `product_directory`, merges
+// their recent parts, newest file first, into "Sorrel.Log" in `run_folder` and reports through
+// `log`. `product_directory` is nullopt when %ProgramData% is not set. Throws (ending the run)
+// when %ProgramData% is not set, when the directory cannot be listed, or when the window puts
+// the cutoff outside the years 1 to 9999.
+bool copy_product_logs(const std::optional<std::string>& product_directory, const std::string& run_folder,
+                       const CollectionParams& params, const LocalDateTime& now, const LineSink& log,
+                       const LogCopySettings& settings = {});
+
+}  // namespace sorrel

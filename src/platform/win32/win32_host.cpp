@@ -1,0 +1,10 @@
+#include "platform/host.h"
+#include "platform/win32/win32_command_runner.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_system_facts.h"
+
+namespace sorrel::platform {
+
+Host make_host() { return {win32::make_registry(), win32::make_command_runner(), win32::make_system_facts()}; }
+
+}  // namespace sorrel::platform

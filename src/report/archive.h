@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace sorrel::report {
+
+// Packs every file under `folder` into a new ZIP at `archive_path` (replacing it): deflate at the
+// default level, names relative with '/', each entry dated by its file, no folder entries. Files
+// stream from disk when the archive is closed, so their size does not matter. Throws
+// std::runtime_error naming the path on any failure; the archive is then not left half-written.
+void pack_folder(const std::string& folder, const std::string& archive_path);
+
+// "SorrelSupport2025-03-07-14-05-31.zip" for the local time `when`.
+std::string archive_file_name(std::chrono::system_clock::time_point when);
+
+// Removes `folder` and all it holds as far as possible; failures are skipped, never reported.
+void remove_tree_quietly(const std::string& folder) noexcept;
+
+}  // namespace sorrel::report

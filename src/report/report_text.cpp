@@ -1,0 +1,88 @@
+#include "report/report_text.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "common/clock.h"
+
+namespace sorrel::report {
+
+std::filesystem::path to_fs_path(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+ReportFile::ReportFile(std::string path) : path_(std::move(path)) {
+  errno = 0;
+  stream_.open(to_fs_path(path_), std::ios::binary | std::ios::trunc);
+  if (!stream_) fail("Cannot create");
+}
+
+void ReportFile::line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\r\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  out += "\r\n";
+  errno = 0;
+  stream_.write(out.data(), static_cast<std::streamsize>(out.size()));
+  if (!stream_) fail("Cannot write");
+}
+
+void ReportFile::close() {
+  errno = 0;
+  stream_.flush();
+  if (!stream_) fail("Cannot write");
+  stream_.close();
+  if (!stream_) fail("Cannot close");
+}
+
+void ReportFile::fail(const char* what) const {
+  std::string message = std::string(what) + " " + path_;
+  if (errno != 0) message += ": " + std::string(std::strerror(errno));
+  throw std::runtime_error(message);
+}
+
+std::string message_timestamp(std::chrono::system_clock::time_point when) {
+  const std::tm local = to_local_tm(when);
+  const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  std::array<char, 40> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%02d/%02d/%04d %02d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900, hour12, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
+  return buffer.data();
+}
+
+std::string archive_timestamp(std::chrono::system_clock::time_point when) {
+  const std::tm local = to_local_tm(when);
+  std::array<char, 40> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return buffer.data();
+}
+
+std::size_t character_count(std::string_view utf8) {
+  std::size_t count = 0;
+  for (const char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+std::string pad_right(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t length = character_count(text);
+  if (length < width) out.append(width - length, ' ');
+  return out;
+}
+
+}  // namespace sorrel::report

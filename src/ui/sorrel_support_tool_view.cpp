@@ -1,0 +1,169 @@
+#include "ui/sorrel_support_tool_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdlib>
+
+#include "common/clock.h"
+#include "ui/tabs/collect_tab.h"
+#include "ui/theme.h"
+#include "ui/window_view.h"
+
+namespace sorrel {
+namespace {
+
+constexpr int WINDOW_WIDTH = 1000;
+constexpr int WINDOW_HEIGHT = 700;
+constexpr int RESIZE_THRESHOLD = 20;
+constexpr int RESULTS_MARGIN = 450;
+constexpr int RESULTS_MIN_HEIGHT = 80;
+constexpr int RESULTS_MAX_HEIGHT = 250;
+
+int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+void set_icon_when_shipped(QWidget& window) {
+  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("Sorrel.ico");
+  if (!QFileInfo::exists(path)) return;
+  const QIcon icon(path);
+  if (icon.isNull() || icon.availableSizes().isEmpty()) return;
+  QApplication::setWindowIcon(icon);
+  window.setWindowIcon(icon);
+}
+
+std::optional<std::string> folder_dialog(QWidget* parent, const std::string& start_folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(parent, QString(), QString::fromStdString(start_folder));
+  if (chosen.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+}  // namespace
+
+void post_to_ui_thread(QObject* context, std::function<void()> callback) {
+  QMetaObject::invokeMethod(context, std::move(callback), Qt::QueuedConnection);
+}
+
+SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
+    : view_interface_(std::make_shared<WindowView>(this)) {
+  setWindowTitle("Sorrel for Windows Logon - Support Tool");
+  resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move(area.x() + floor_half(area.width() - WINDOW_WIDTH), area.y() + floor_half(area.height() - WINDOW_HEIGHT));
+  }
+  setMinimumSize(800, 600);
+  set_icon_when_shipped(*this);
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    apply_light_blue_theme(*application);
+  }
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(10, 10, 10, 10);
+  auto* panel = new QFrame(this);
+  panel->setObjectName("windowPanel");
+  outer->addWidget(panel);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* heading = new QLabel("Sorrel WinLogon Support Diagnostic Tool", panel);
+  heading->setObjectName("heading");
+  QFont heading_font = heading->font();
+  heading_font.setBold(true);
+  heading_font.setPixelSize(24);
+  heading->setFont(heading_font);
+  heading->setAlignment(Qt::AlignCenter);
+  heading->setContentsMargins(0, 10, 0, 10);
+  column->addWidget(heading);
+
+  tabview = new QTabWidget(panel);
+  auto* tab_holder = new QVBoxLayout;
+  tab_holder->setContentsMargins(10, 0, 10, 10);
+  tab_holder->addWidget(tabview);
+  column->addLayout(tab_holder, 1);
+
+  auto* collect_page = new QWidget(tabview);
+  tabview->addTab(collect_page, "Collect Diagnostics");
+  collect_tab = std::make_unique<CollectTab>(collect_page, output_default);
+  log_viewer_page = new QWidget(tabview);
+  tabview->addTab(log_viewer_page, "Log Viewer");
+  tabview->setCurrentIndex(0);
+
+  // Until the Summary page can call the controller's own operation, the button opens the page here.
+  connect(collect_tab->view_summary_btn, &QPushButton::clicked, this, [this] { ensure_summary_tab(); });
+  choose_folder = [this](const std::string& start_folder) { return folder_dialog(this, start_folder); };
+  _last_height = WINDOW_HEIGHT;
+}
+
+SorrelSupportToolView::~SorrelSupportToolView() { view_interface_->detach(); }
+
+std::shared_ptr<View> SorrelSupportToolView::view_interface() const { return view_interface_; }
+
+void SorrelSupportToolView::set_controller(SorrelSupportToolController* controller_) {
+  controller = controller_;
+  collect_tab->controller = controller_;
+}
+
+void SorrelSupportToolView::ensure_summary_tab() {
+  if (!_summary_tab_created) {
+    summary_page = new QWidget(tabview);
+    tabview->addTab(summary_page, "Summary");
+    _summary_tab_created = true;
+  }
+  tabview->setCurrentWidget(summary_page);
+}
+
+void SorrelSupportToolView::update_status(const std::string& message, std::optional<double> progress) {
+  QLabel* label = collect_tab->status_label;
+  QProgressBar* bar = collect_tab->progress;
+  post_to_ui_thread(label, [label, bar, text = QString::fromStdString(message), progress] {
+    label->setText(text);
+    if (progress) set_progress_fraction(*bar, *progress);
+  });
+}
+
+void SorrelSupportToolView::log_result(const std::string& message) {
+  const std::string stamp = format_local_time(std::chrono::system_clock::now(), "%H:%M:%S");
+  ResultsBox* box = collect_tab->results_text;
+  post_to_ui_thread(box, [box, line = QString::fromStdString(stamp + " - " + message + "\n")] {
+    box->append_text(line);
+  });
+}
+
+void SorrelSupportToolView::show_view_summary_button() { collect_tab->view_summary_btn->show(); }
+
+void SorrelSupportToolView::set_bt_action_status(const std::string&) {
+  // The Summary page carries no status lines yet; before it exists the text is dropped by rule.
+}
+
+void SorrelSupportToolView::set_conn_action_status(const std::string&) {}
+
+void SorrelSupportToolView::_on_resize(int height) {
+  if (std::abs(height - _last_height) < RESIZE_THRESHOLD) return;
+  _last_height = height;
+  collect_tab->results_text->set_requested_height(std::clamp(height - RESULTS_MARGIN, RESULTS_MIN_HEIGHT, RESULTS_MAX_HEIGHT));
+}
+
+void SorrelSupportToolView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _on_resize(height());
+}
+
+void SorrelSupportToolView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  _on_resize(height());
+}
+
+}  // namespace sorrel

@@ -1,0 +1,286 @@
+#include "ui/tabs/collect_tab.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "controller/log_level.h"
+#include "controller/sorrel_support_tool_controller.h"
+#include "ui/widgets/tooltip.h"
+
+namespace sorrel {
+namespace {
+
+constexpr int PROGRESS_STEPS = 1000;
+
+QFont bold_font(const QWidget& like, int pixel_size = 0) {
+  QFont font = like.font();
+  font.setBold(true);
+  if (pixel_size > 0) font.setPixelSize(pixel_size);
+  return font;
+}
+
+QLabel* bold_label(const QString& text, QWidget* parent, int pixel_size = 0) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(bold_font(*label, pixel_size));
+  return label;
+}
+
+// Hidden widgets keep their place in the layout, so showing them again puts them back where they were.
+void hide_keeping_place(QWidget* widget) {
+  QSizePolicy policy = widget->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  widget->setSizePolicy(policy);
+  widget->hide();
+}
+
+std::map<std::string, std::string> display_map() {
+  std::map<std::string, std::string> map;
+  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) map.emplace(button, word);
+  return map;
+}
+
+std::map<std::string, std::string> reverse_map() {
+  std::map<std::string, std::string> map;
+  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) map.emplace(word, button);
+  return map;
+}
+
+}  // namespace
+
+ResultsBox::ResultsBox(QWidget* parent) : QPlainTextEdit(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setMinimumHeight(40);
+}
+
+void ResultsBox::set_requested_height(int height) {
+  requested_height_ = height;
+  updateGeometry();
+}
+
+QSize ResultsBox::sizeHint() const { return {QPlainTextEdit::sizeHint().width(), requested_height_}; }
+
+void ResultsBox::append_text(const QString& text) {
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(text);
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+double progress_fraction(const QProgressBar& bar) {
+  return static_cast<double>(bar.value() - bar.minimum()) / static_cast<double>(bar.maximum() - bar.minimum());
+}
+
+void set_progress_fraction(QProgressBar& bar, double fraction) {
+  const double clamped = std::clamp(fraction, 0.0, 1.0);
+  bar.setValue(bar.minimum() + static_cast<int>(std::lround(clamped * (bar.maximum() - bar.minimum()))));
+}
+
+CollectTab::CollectTab(QWidget* frame_, const std::string& output_default)
+    : frame(frame_), loglevel_display_map(display_map()), loglevel_reverse_map(reverse_map()) {
+  auto* grid = new QGridLayout(frame);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->setColumnStretch(0, 1);
+  grid->addWidget(build_options_band(), 0, 0);
+  grid->addWidget(build_controls_band(), 1, 0);
+  grid->addWidget(build_results_area(), 2, 0);
+  grid->setRowStretch(2, 1);
+  output_path->setText(QString::fromStdString(output_default));
+}
+
+QWidget* CollectTab::build_options_band() {
+  auto* band = new QWidget(frame);
+  auto* row = new QHBoxLayout(band);
+  row->setContentsMargins(10, 10, 10, 10);
+  row->setSpacing(5);
+  row->addWidget(build_collection_options(), 1);
+  row->addWidget(build_loglevel_panel(), 0);
+  return band;
+}
+
+QWidget* CollectTab::build_collection_options() {
+  auto* panel = new QFrame(frame);
+  panel->setObjectName("panel");
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* grid = new QGridLayout(panel);
+  grid->setColumnStretch(1, 1);
+  grid->addWidget(bold_label("Collection Options:", panel, 14), 0, 0, 1, 3, Qt::AlignLeft);
+
+  grid->addWidget(new QLabel("Output Path:", panel), 1, 0);
+  output_path = new QLineEdit(panel);
+  grid->addWidget(output_path, 1, 1);
+  browse_btn = new QPushButton("Browse", panel);
+  browse_btn->setFixedWidth(80);
+  QObject::connect(browse_btn, &QPushButton::clicked, browse_btn, [this] {
+    if (controller) controller->browse_output();
+  });
+  grid->addWidget(browse_btn, 1, 2);
+
+  grid->addWidget(new QLabel("Time to collect:", panel), 2, 0);
+  auto* time_row = new QHBoxLayout;
+  time_value = new QLineEdit("1", panel);
+  time_value->setFixedWidth(80);
+  time_unit_var = new QComboBox(panel);
+  time_unit_var->addItems({"Hour(s)", "Day(s)"});
+  time_unit_var->setFixedWidth(90);
+  time_row->addWidget(time_value);
+  time_row->addWidget(time_unit_var);
+  time_row->addStretch(1);
+  grid->addLayout(time_row, 2, 1);
+
+  auto* checks = new QGridLayout;
+  checks->setHorizontalSpacing(20);
+  const auto ticked_box = [panel](const char* text) {
+    auto* box = new QCheckBox(text, panel);
+    box->setChecked(true);
+    return box;
+  };
+  collect_sorrel_logs = ticked_box("Collect Sorrel Logs");
+  export_app_logs = ticked_box("Application Event Logs");
+  export_sec_logs = ticked_box("Security Event Logs");
+  export_tls = ticked_box("TLS Settings");
+  checks->addWidget(collect_sorrel_logs, 0, 0);
+  checks->addWidget(export_app_logs, 0, 1);
+  checks->addWidget(export_sec_logs, 1, 0);
+  checks->addWidget(export_tls, 1, 1);
+  checks->setColumnStretch(2, 1);
+  grid->addLayout(checks, 3, 0, 1, 3);
+  return panel;
+}
+
+QRadioButton* CollectTab::add_loglevel_button(const QString& text, const QString& tip, Tooltip*& tooltip) {
+  auto* button = new QRadioButton(text, frame);
+  loglevel_var->addButton(button);
+  tooltip = new Tooltip(button, tip);
+  // `clicked` comes from the user only; selecting the button in code does not write the level.
+  QObject::connect(button, &QRadioButton::clicked, button, [this] {
+    if (controller) controller->set_log_level();
+  });
+  return button;
+}
+
+QWidget* CollectTab::build_loglevel_panel() {
+  auto* panel = new QFrame(frame);
+  panel->setObjectName("panel");
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->addWidget(bold_label("Log Level:", panel, 14));
+
+  auto* current = new QHBoxLayout;
+  current->setSpacing(6);
+  current->addWidget(bold_label("Current Level:", panel));
+  loglevel_status = new QLabel("Checking...", panel);
+  current->addWidget(loglevel_status);
+  current->addStretch(1);
+  column->addLayout(current);
+
+  loglevel_var = new QButtonGroup(panel);
+  loglevel_var->setExclusive(true);
+  auto* radios = new QHBoxLayout;
+  radios->setSpacing(12);
+  loglevel_info = add_loglevel_button("Info", "Standard", info_tip);
+  loglevel_debug = add_loglevel_button("Debug", "Detailed for troubleshooting", debug_tip);
+  loglevel_trace = add_loglevel_button("Trace", "Most verbose", trace_tip);
+  for (QRadioButton* button : {loglevel_info, loglevel_debug, loglevel_trace}) radios->addWidget(button);
+  radios->addStretch(1);
+  loglevel_debug->setChecked(true);
+  column->addLayout(radios);
+
+  column->addWidget(bold_label("Log Management:", panel, 14));
+  rename_btn = new QPushButton("Rename & Reset Sorrel Log", panel);
+  QObject::connect(rename_btn, &QPushButton::clicked, rename_btn, [this] {
+    if (controller) controller->rename_log();
+  });
+  column->addWidget(rename_btn, 0, Qt::AlignLeft);
+  column->addStretch(1);
+  return panel;
+}
+
+QWidget* CollectTab::build_controls_band() {
+  auto* band = new QWidget(frame);
+  auto* column = new QVBoxLayout(band);
+  column->setContentsMargins(10, 0, 10, 5);
+  collect_btn = new QPushButton("Collect Diagnostics", band);
+  collect_btn->setObjectName("collectButton");
+  collect_btn->setFont(bold_font(*collect_btn, 14));
+  collect_btn->setFixedHeight(40);
+  collect_btn->setMinimumWidth(180);
+  QObject::connect(collect_btn, &QPushButton::clicked, collect_btn, [this] {
+    if (controller) controller->start_collection();
+  });
+  column->addWidget(collect_btn, 0, Qt::AlignHCenter);
+
+  progress = new QProgressBar(band);
+  progress->setRange(0, PROGRESS_STEPS);
+  progress->setValue(0);
+  progress->setTextVisible(false);
+  auto* progress_row = new QHBoxLayout;
+  progress_row->setContentsMargins(10, 0, 10, 0);
+  progress_row->addWidget(progress);
+  column->addLayout(progress_row);
+
+  status_label = new QLabel("Ready", band);
+  status_label->setAlignment(Qt::AlignCenter);
+  column->addWidget(status_label);
+  return band;
+}
+
+QWidget* CollectTab::build_results_area() {
+  results_frame = new QWidget(frame);
+  auto* grid = new QGridLayout(results_frame);
+  grid->setContentsMargins(20, 0, 20, 10);
+  grid->setColumnStretch(0, 1);
+  grid->addWidget(bold_label("Results:", results_frame, 12), 0, 0, Qt::AlignLeft);
+  results_text = new ResultsBox(results_frame);
+  grid->addWidget(results_text, 1, 0);
+  grid->setRowStretch(1, 1);
+  view_summary_btn = new QPushButton("\U0001F4CA View Summary", results_frame);
+  view_summary_btn->setObjectName("viewSummaryButton");
+  view_summary_btn->setFont(bold_font(*view_summary_btn, 14));
+  view_summary_btn->setFixedHeight(40);
+  view_summary_btn->setMinimumWidth(180);
+  grid->addWidget(view_summary_btn, 2, 0, Qt::AlignHCenter);
+  hide_keeping_place(view_summary_btn);
+  hide_keeping_place(results_frame);
+  return results_frame;
+}
+
+CollectionParams CollectTab::collection_options() const {
+  CollectionParams params;
+  params.output_path = output_path->text().toStdString();
+  params.export_tls = export_tls->isChecked();
+  params.collect_sorrel_logs = collect_sorrel_logs->isChecked();
+  params.export_app_logs = export_app_logs->isChecked();
+  params.export_sec_logs = export_sec_logs->isChecked();
+  params.time_value = time_value->text().toStdString();
+  params.time_unit = time_unit_var->currentText().toStdString();
+  return params;
+}
+
+std::string CollectTab::loglevel_choice() const {
+  const QAbstractButton* chosen = loglevel_var->checkedButton();
+  return chosen ? chosen->text().toStdString() : std::string();
+}
+
+void CollectTab::set_loglevel_choice(const std::string& text) {
+  for (QAbstractButton* button : loglevel_var->buttons()) {
+    if (button->text().toStdString() == text) button->setChecked(true);
+  }
+}
+
+}  // namespace sorrel

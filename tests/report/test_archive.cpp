@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "report/archive.h"
+#include "report/report_fixture.h"
+
+namespace sorrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the archive back with Python's zipfile, an implementation independent of ours.
+Value read_archive(const fs::path& archive) {
+  const std::string script =
+      "import json,sys,zipfile\n"
+      "z=zipfile.ZipFile(sys.argv[1])\n"
+      "print(json.dumps([{'name':i.filename,'method':i.compress_type,'date_time':list(i.date_time),"
+      "'is_dir':i.is_dir(),'data':z.read(i).hex()} for i in z.infolist()]))\n";
+  const std::string command = "python3 -c \"$SORREL_ZIP_SCRIPT\" '" + archive.string() + "'";
+  setenv("SORREL_ZIP_SCRIPT", script.c_str(), 1);
+  FILE* pipe = popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 4096> buffer{};
+  while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
+  EXPECT_EQ(pclose(pipe), 0) << output;
+  return Value::parse(output);
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 0xF]);
+  }
+  return out;
+}
+
+// 2024-11-02 09:41:36 UTC (even seconds: ZIP stores time in two-second steps).
+const fs::file_time_type FILE_TIME =
+    std::chrono::file_clock::from_sys(std::chrono::sys_days{std::chrono::November / 2 / 2024} + std::chrono::hours(9) +
+                                      std::chrono::minutes(41) + std::chrono::seconds(36));
+
+class ArchiveTest : public ReportTest {
+ protected:
+  void put(const fs::path& relative, const std::string& bytes, fs::file_time_type when = FILE_TIME) {
+    const fs::path file = run_folder / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    fs::last_write_time(file, when);
+  }
+
+  // Only packing is timed by the clock here: 2025-03-07 14:05:09 UTC.
+  std::string pack(const std::string& parent) { return writer().create_zip(run_folder.string(), parent); }
+};
+
+TEST_F(ArchiveTest, EntriesAreDeflatedRelativeDatedAndFolderIsRemoved) {
+  put("SorrelSupport.log", "line\r\n");
+  put("credprov.txt", std::string(5000, 'x'));
+  put("logs/nested/deep.txt", "deep", FILE_TIME + std::chrono::hours(26) + std::chrono::seconds(2));
+  put("empty.evtx", "");
+  fs::create_directories(run_folder / "empty_folder");
+
+  const std::string archive = pack(root.string());
+  EXPECT_EQ(archive, (root / "SorrelSupport2025-03-07-14-05-09.zip").string());
+  EXPECT_FALSE(fs::exists(run_folder));
+
+  const Value entries = read_archive(archive);
+  ASSERT_EQ(entries.size(), 4u) << entries.dump();
+  std::map<std::string, Value> by_name;
+  for (const Value& entry : entries) {
+    EXPECT_EQ(entry["method"], 8) << entry["name"];
+    EXPECT_FALSE(entry["is_dir"].get<bool>());
+    by_name[entry["name"]] = entry;
+  }
+  // Files of the run folder itself come before those of its subfolders.
+  EXPECT_EQ(entries[3]["name"], "logs/nested/deep.txt");
+  EXPECT_EQ(by_name.at("SorrelSupport.log")["data"], hex("line\r\n"));
+  EXPECT_EQ(by_name.at("credprov.txt")["data"], hex(std::string(5000, 'x')));
+  EXPECT_EQ(by_name.at("empty.evtx")["data"], "");
+  EXPECT_EQ(by_name.at("logs/nested/deep.txt")["data"], hex("deep"));
+  EXPECT_EQ(by_name.at("credprov.txt")["date_time"], Value::parse("[2024, 11, 2, 9, 41, 36]"));
+  EXPECT_EQ(by_name.at("logs/nested/deep.txt")["date_time"], Value::parse("[2024, 11, 3, 11, 41, 38]"));
+}
+
+TEST_F(ArchiveTest, NonAsciiNamesSurvive) {
+  put("Büro/Protokoll ä.txt", "ä");
+  const Value entries = read_archive(pack(root.string()));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["name"], "Büro/Protokoll ä.txt");
+  EXPECT_EQ(entries[0]["data"], hex("ä"));
+}
+
+// Where the archive lands for each form of the output folder.
+struct ParentCase {
+  const char* label;
+  std::string parent_suffix;  // appended to the test's root; "-" means the empty output folder
+  std::string expected_suffix;
+};
+
+class ArchivePathTest : public ArchiveTest, public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(ArchivePathTest, JoinedToOutputFolder) {
+  put("a.txt", "a");
+  const ParentCase& test = GetParam();
+  const fs::path previous = fs::current_path();
+  std::string parent;
+  if (test.parent_suffix == "-") {
+    fs::current_path(root);
+  } else {
+    parent = root.string() + test.parent_suffix;
+  }
+  const std::string archive = pack(parent);
+  fs::current_path(previous);
+  const std::string expected = test.parent_suffix == "-" ? test.expected_suffix : root.string() + test.expected_suffix;
+  EXPECT_EQ(archive, expected);
+  EXPECT_TRUE(fs::exists(root / "SorrelSupport2025-03-07-14-05-09.zip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, ArchivePathTest,
+                         ::testing::Values(ParentCase{"Plain", "", "/SorrelSupport2025-03-07-14-05-09.zip"},
+                                           ParentCase{"TrailingSeparator", "/",
+                                                      "/SorrelSupport2025-03-07-14-05-09.zip"},
+                                           ParentCase{"Empty", "-", "SorrelSupport2025-03-07-14-05-09.zip"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ArchiveTest, SameSecondReplacesEarlierArchive) {
+  put("first.txt", "1");
+  const fs::path archive = root / "SorrelSupport2025-03-07-14-05-09.zip";
+  std::ofstream(archive, std::ios::binary) << "not a zip at all";
+  pack(root.string());
+  fs::create_directories(run_folder);
+  put("second.txt", "2");
+  pack(root.string());
+  const Value entries = read_archive(archive);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["name"], "second.txt");
+}
+
+TEST_F(ArchiveTest, EmptyRunFolderStillGivesAValidArchive) {
+  const Value entries = read_archive(pack(root.string()));
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(ArchiveTest, UnwritableOutputFolderFailsAndKeepsRunFolder) {
+  put("SorrelSupport.log", "kept");
+  const std::string missing = (root / "no" / "such" / "folder").string();
+  try {
+    pack(missing);
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_NE(std::string(failure.what()).find(missing), std::string::npos) << failure.what();
+  }
+  EXPECT_EQ(read_bytes(run_folder / "SorrelSupport.log"), "kept");
+  EXPECT_FALSE(fs::exists(root / "no"));
+}
+
+TEST_F(ArchiveTest, UnreadableFileFailsAndKeepsRunFolder) {
+  put("SorrelSupport.log", "kept");
+  fs::create_symlink(run_folder / "gone.evtx", run_folder / "dangling.evtx");
+  fs::create_symlink("/proc/self/mem", run_folder / "unreadable");
+  // A dangling link is no file to pack; a file that cannot be read fails the packing.
+  EXPECT_THROW(pack(root.string()), std::runtime_error);
+  EXPECT_TRUE(fs::exists(run_folder / "SorrelSupport.log"));
+  EXPECT_FALSE(fs::exists(root / "SorrelSupport2025-03-07-14-05-09.zip"));
+}
+
+TEST_F(ArchiveTest, LinkedFolderIsNotEntered) {
+  put("a.txt", "a");
+  fs::create_directory_symlink(run_folder, run_folder / "loop");
+  const Value entries = read_archive(pack(root.string()));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["name"], "a.txt");
+}
+
+TEST_F(ArchiveTest, QuietRemovalToleratesMissingFolder) {
+  report::remove_tree_quietly((root / "never_made").string());
+  report::remove_tree_quietly("");
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace sorrel::testing
