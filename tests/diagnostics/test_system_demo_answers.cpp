@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "diagnostics/diagnostics_collector.h"
 #include "diagnostics/tool_paths.h"
 #include "platform/host.h"
 
