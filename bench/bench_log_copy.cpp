@@ -2,6 +2,7 @@
 // The log's size comes from SORREL_BENCH_LOG_MB (default 1024); it is written once per run into
 // the temporary folder and removed at the end.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "logs/byte_sink.h"
 #include "logs/log_copy.h"
@@ -30,7 +29,7 @@ std::size_t log_megabytes() {
 // A log whose last tenth is recent: old header lines with continuation lines, then recent ones.
 const fs::path& sample_log() {
   static const fs::path path = [] {
-    const fs::path file = fs::temp_directory_path() / ("sorrel-bench-" + std::to_string(::getpid()) + ".log");
+    fs::path file = fs::temp_directory_path() / ("sorrel-bench-" + std::to_string(::getpid()) + ".log");
     std::ofstream out(file, std::ios::binary);
     const std::size_t total = log_megabytes() << 20;
     std::size_t written = 0;
@@ -38,11 +37,11 @@ const fs::path& sample_log() {
     char text[256];
     while (written < total) {
       const bool recent = written > total / 10 * 9;
-      const int n = std::snprintf(text, sizeof text,
-                                  "03/14/24 %02d:%02d:%02d [4120](5532) [Info] Authentication request %zu for "
-                                  "user CONTOSO\\jsmith accepted\r\n   at Sorrel.Auth.Step(%zu)\r\n",
-                                  recent ? 11 : 8, static_cast<int>(line / 60 % 60), static_cast<int>(line % 60),
-                                  line, line);
+      const int n =
+          std::snprintf(text, sizeof text,
+                        "03/14/24 %02d:%02d:%02d [4120](5532) [Info] Authentication request %zu for "
+                        "user CONTOSO\\jsmith accepted\r\n   at Sorrel.Auth.Step(%zu)\r\n",
+                        recent ? 11 : 8, static_cast<int>(line / 60 % 60), static_cast<int>(line % 60), line, line);
       out.write(text, n);
       written += static_cast<std::size_t>(n);
       ++line;

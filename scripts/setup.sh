@@ -4,20 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config ccache
-          qt6-base-dev libgl-dev libpcre2-dev libzip-dev nlohmann-json3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev unzip python3)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}" >&2
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+scripts/install-packages.sh cmake ninja-build g++ pkg-config ccache \
+  qt6-base-dev libgl-dev libpcre2-dev libzip-dev nlohmann-json3-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev unzip python3
 
 build_dir="${1:-build}"
 shift || true

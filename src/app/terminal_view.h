@@ -28,6 +28,12 @@ class TerminalView : public View {
   void ensure_summary_tab() override {}
   void set_bt_action_status(const std::string&) override {}
   void set_conn_action_status(const std::string&) override {}
+  void show_summary_placeholder() override {}
+  void render_overview(const Value&, const DiagnosticsCollector&) override {}
+  void render_registry(const Value&, const DiagnosticsCollector&) override {}
+  void render_network(const Value&, bool) override {}
+  void render_cred_providers(const Value&) override {}
+  void render_policy(const Value&) override {}
   std::string loglevel_choice() const override { return "Info"; }
   void set_loglevel_choice(const std::string&) override {}
   void set_loglevel_status(const std::string&) override {}

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,28 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
 
   // --- Collect tab (browse_output.cpp), user interface thread ---
   void browse_output();
+
+  // --- Summary tab (summary_sections.cpp), user interface thread ---
+  // Opens the Summary page (adding it on first use) and draws the Overview.
+  void show_summary_tab();
+  // Each draws its section from a copy of `collected_data`, or the placeholder while it is empty.
+  void show_overview_section();
+  void show_registry_section();
+  void show_network_section();
+  void show_cred_providers_section();
+  void show_policy_section();
+
+  // --- repair actions (troubleshooting.cpp) ---
+  // User interface thread: each starts one detached worker and returns.
+  void restart_bt_service();
+  void recheck_bt_status();
+  void recheck_connectivity();
+  // The workers' bodies.
+  void _restart_bt_service_thread();
+  void _recheck_bt_status_thread();
+  void _recheck_connectivity_thread();
+  // The verdict on a Bluetooth section; without one, probes afresh on the calling thread.
+  std::string _verify_bt_status(const std::optional<Value>& bluetooth = std::nullopt) const;
 
   CollectedDataStore collected_data;
 

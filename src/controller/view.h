@@ -11,6 +11,8 @@
 
 namespace sorrel {
 
+class DiagnosticsCollector;
+
 // What the controller needs of the window. The Qt window implements it, the headless collector
 // implements it on a terminal, tests implement it with a recorder. Every operation except
 // `post` is called on the user interface thread only.
@@ -42,6 +44,14 @@ class View {
   // Hand the text to the Summary page's status lines; nothing happens before that page exists.
   virtual void set_bt_action_status(const std::string& text) = 0;
   virtual void set_conn_action_status(const std::string& text) = 0;
+
+  // --- Summary page: drawing one section from a copy of the record ---
+  virtual void show_summary_placeholder() = 0;
+  virtual void render_overview(const Value& data, const DiagnosticsCollector& collector) = 0;
+  virtual void render_registry(const Value& data, const DiagnosticsCollector& collector) = 0;
+  virtual void render_network(const Value& data, bool export_tls) = 0;
+  virtual void render_cred_providers(const Value& data) = 0;
+  virtual void render_policy(const Value& data) = 0;
 
   // --- Collect tab: log level and output folder ---
   // The text of the chosen log-level radio button ("Info", "Debug" or "Trace").

@@ -59,8 +59,9 @@ PolicySetting policy_setting(const Value& policy, const char* name) {
 
 std::optional<std::uint64_t> whole_number(const Value& data) {
   if (data.is_number_unsigned()) return data.get<std::uint64_t>();
-  if (data.is_number_integer() && data.get<std::int64_t>() >= 0)
+  if (data.is_number_integer() && data.get<std::int64_t>() >= 0) {
     return static_cast<std::uint64_t>(data.get<std::int64_t>());
+  }
   return std::nullopt;
 }
 

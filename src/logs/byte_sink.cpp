@@ -41,9 +41,7 @@ class FileSink : public ByteSink {
   }
 
  private:
-  [[noreturn]] void fail() const {
-    throw std::runtime_error(file_error_text(errno != 0 ? errno : EIO, path_));
-  }
+  [[noreturn]] void fail() const { throw std::runtime_error(file_error_text(errno != 0 ? errno : EIO, path_)); }
   std::string path_text() const {
     const std::u8string utf8 = path_.u8string();
     return {utf8.begin(), utf8.end()};

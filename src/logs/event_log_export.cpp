@@ -37,9 +37,7 @@ bool export_one(const platform::CommandRunner& commands, const std::string& wevt
         log("  ERROR: " + title + " log export failed (exit " + std::to_string(result.exit_code) +
             "): " + trim(result.stderr_text));
         return false;
-      case platform::CommandOutcome::timed_out:
-        log("  ERROR: " + title + " log export timed out.");
-        return false;
+      case platform::CommandOutcome::timed_out: log("  ERROR: " + title + " log export timed out."); return false;
       case platform::CommandOutcome::failed_to_start:
         log("  ERROR: " + title + " log export failed: " + result.message);
         return false;

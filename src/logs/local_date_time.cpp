@@ -52,8 +52,8 @@ std::optional<LocalDateTime> LocalDateTime::plus_hours(std::int64_t hours) const
   // Beyond this many hours either way no result can stay inside the years 1 to 9999.
   constexpr std::int64_t limit = 10000LL * 366 * 24;
   if (hours > limit || hours < -limit) return std::nullopt;
-  const std::int64_t total = days_from_civil(year, month, day) * seconds_per_day + hour * 3600LL + minute * 60LL +
-                             second + hours * 3600;
+  const std::int64_t total =
+      days_from_civil(year, month, day) * seconds_per_day + hour * 3600LL + minute * 60LL + second + hours * 3600;
   std::int64_t days = total / seconds_per_day;
   std::int64_t rest = total % seconds_per_day;
   if (rest < 0) {

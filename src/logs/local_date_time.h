@@ -18,7 +18,7 @@ struct LocalDateTime {
   int minute = 0;
   int second = 0;
 
-  auto operator<=>(const LocalDateTime&) const = default;
+  auto operator<=>(const LocalDateTime&) const = default;  // NOLINT(modernize-use-nullptr): false alarm
 
   // The same wall-clock fields moved by `hours` (plain calendar arithmetic, no time-zone rules);
   // nullopt when the result falls outside the years 1 to 9999.

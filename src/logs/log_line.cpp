@@ -37,9 +37,7 @@ std::optional<LogHeader> match_log_header(std::string_view line) {
   return LogHeader{*(*groups)[1], (*groups)[2]};
 }
 
-bool could_become_log_header(std::string_view text) {
-  return log_line_pattern().could_match_when_extended(text, true);
-}
+bool could_become_log_header(std::string_view text) { return log_line_pattern().could_match_when_extended(text, true); }
 
 std::string level_of_word(std::optional<std::string_view> level_word) {
   if (!level_word) return "other";

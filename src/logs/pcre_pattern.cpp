@@ -60,16 +60,16 @@ std::optional<std::vector<std::optional<std::string_view>>> PcrePattern::match_a
   if (count <= 0) return std::nullopt;
   const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data);
   std::vector<std::optional<std::string_view>> groups(group_count_ + 1);
-  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
-    if (offsets[2 * i] == PCRE2_UNSET) continue;
-    groups[i] = subject.substr(offsets[2 * i], offsets[2 * i + 1] - offsets[2 * i]);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    const PCRE2_SIZE begin = offsets[2 * i];
+    if (begin == PCRE2_UNSET) continue;
+    groups[i] = subject.substr(begin, offsets[2 * i + 1] - begin);
   }
   return groups;
 }
 
 bool PcrePattern::could_match_when_extended(std::string_view subject, bool subject_is_valid_utf8) const {
-  const std::uint32_t options =
-      PCRE2_ANCHORED | PCRE2_PARTIAL_SOFT | (subject_is_valid_utf8 ? PCRE2_NO_UTF_CHECK : 0U);
+  const std::uint32_t options = PCRE2_ANCHORED | PCRE2_PARTIAL_SOFT | (subject_is_valid_utf8 ? PCRE2_NO_UTF_CHECK : 0U);
   return pcre2_match(as_code(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, options,
                      thread_match_data(), nullptr) == PCRE2_ERROR_PARTIAL;
 }

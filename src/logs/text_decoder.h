@@ -18,8 +18,8 @@ class StreamingTextDecoder {
  private:
   void decode_joined(std::string_view bytes, std::string& out, bool at_end);
 
-  std::string incomplete_;     // the start of a UTF-8 sequence the last block cut off
-  bool after_cr_ = false;      // an LF that comes next belongs to the CR already turned into LF
+  std::string incomplete_;  // the start of a UTF-8 sequence the last block cut off
+  bool after_cr_ = false;   // an LF that comes next belongs to the CR already turned into LF
 };
 
 // `text` with every LF written as CR LF, appended to `out`.

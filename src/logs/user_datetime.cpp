@@ -20,12 +20,12 @@ struct UserFormat {
 // Field widths are checked by the patterns; white space is any Unicode white space.
 const std::array<UserFormat, 5>& user_formats() {
   static const std::array<UserFormat, 5> formats = {{
-      {PcrePattern(R"(\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{2})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2})\s*\z)"), 3,
-       1, 2, 4, 5, 6, YearDigits::two},
-      {PcrePattern(R"(\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2})\s*\z)"), 3,
-       1, 2, 4, 5, 6, YearDigits::four},
-      {PcrePattern(R"(\s*([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2})\s*\z)"), 1,
-       2, 3, 4, 5, 6, YearDigits::four},
+      {PcrePattern(R"(\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{2})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2})\s*\z)"), 3, 1, 2,
+       4, 5, 6, YearDigits::two},
+      {PcrePattern(R"(\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2})\s*\z)"), 3, 1, 2,
+       4, 5, 6, YearDigits::four},
+      {PcrePattern(R"(\s*([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2})\s*\z)"), 1, 2, 3,
+       4, 5, 6, YearDigits::four},
       {PcrePattern(R"(\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{2})\s*\z)"), 3, 1, 2, 0, 0, 0, YearDigits::two},
       {PcrePattern(R"(\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})\s*\z)"), 3, 1, 2, 0, 0, 0, YearDigits::four},
   }};
@@ -46,7 +46,7 @@ std::optional<LocalDateTime> _parse_user_datetime(std::string_view text, bool en
       const auto groups = format.pattern.match_at_start(text);
       if (!groups) continue;
       const auto field = [&](int index) { return index == 0 ? 0 : number(*(*groups)[index]); };
-      LocalDateTime value{field(format.year), field(format.month), field(format.day),
+      LocalDateTime value{field(format.year), field(format.month),  field(format.day),
                           field(format.hour), field(format.minute), field(format.second)};
       if (format.year_digits == YearDigits::two) value.year += value.year <= 68 ? 2000 : 1900;
       if (format.hour == 0 && end_of_day) {

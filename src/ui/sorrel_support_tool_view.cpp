@@ -18,8 +18,10 @@
 #include <cstdlib>
 
 #include "common/clock.h"
+#include "controller/sorrel_support_tool_controller.h"
 #include "ui/tabs/collect_tab.h"
 #include "ui/tabs/log_viewer_tab.h"
+#include "ui/tabs/summary_tab.h"
 #include "ui/theme.h"
 #include "ui/window_view.h"
 
@@ -120,8 +122,13 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
   log_viewer_tab = std::make_unique<LogViewerTab>(log_viewer_page);
   tabview->setCurrentIndex(0);
 
-  // Until the Summary page can call the controller's own operation, the button opens the page here.
-  connect(collect_tab->view_summary_btn, &QPushButton::clicked, this, [this] { ensure_summary_tab(); });
+  connect(collect_tab->view_summary_btn, &QPushButton::clicked, this, [this] {
+    if (controller) {
+      controller->show_summary_tab();
+    } else {
+      ensure_summary_tab();
+    }
+  });
   choose_folder = [this](const std::string& start_folder) { return folder_dialog(this, start_folder); };
   choose_log_file = [this](const std::string& start_folder) { return open_log_dialog(this, start_folder); };
   choose_export_file = [this](const std::string& initial_name) { return save_log_dialog(this, initial_name); };
@@ -136,12 +143,15 @@ void SorrelSupportToolView::set_controller(SorrelSupportToolController* controll
   controller = controller_;
   collect_tab->controller = controller_;
   log_viewer_tab->controller = controller_;
+  if (summary_tab) summary_tab->controller = controller_;
 }
 
 void SorrelSupportToolView::ensure_summary_tab() {
   if (!_summary_tab_created) {
     summary_page = new QWidget(tabview);
     tabview->addTab(summary_page, "Summary");
+    summary_tab = std::make_unique<SummaryTab>(summary_page);
+    summary_tab->controller = controller;
     _summary_tab_created = true;
   }
   tabview->setCurrentWidget(summary_page);
@@ -159,23 +169,25 @@ void SorrelSupportToolView::update_status(const std::string& message, std::optio
 void SorrelSupportToolView::log_result(const std::string& message) {
   const std::string stamp = format_local_time(std::chrono::system_clock::now(), "%H:%M:%S");
   ResultsBox* box = collect_tab->results_text;
-  post_to_ui_thread(box, [box, line = QString::fromStdString(stamp + " - " + message + "\n")] {
-    box->append_text(line);
-  });
+  post_to_ui_thread(box,
+                    [box, line = QString::fromStdString(stamp + " - " + message + "\n")] { box->append_text(line); });
 }
 
 void SorrelSupportToolView::show_view_summary_button() { collect_tab->view_summary_btn->show(); }
 
-void SorrelSupportToolView::set_bt_action_status(const std::string&) {
-  // The Summary page carries no status lines yet; before it exists the text is dropped by rule.
+void SorrelSupportToolView::set_bt_action_status(const std::string& text) {
+  if (summary_tab) summary_tab->set_bt_action_status(text);
 }
 
-void SorrelSupportToolView::set_conn_action_status(const std::string&) {}
+void SorrelSupportToolView::set_conn_action_status(const std::string& text) {
+  if (summary_tab) summary_tab->set_conn_action_status(text);
+}
 
 void SorrelSupportToolView::_on_resize(int height) {
   if (std::abs(height - _last_height) < RESIZE_THRESHOLD) return;
   _last_height = height;
-  collect_tab->results_text->set_requested_height(std::clamp(height - RESULTS_MARGIN, RESULTS_MIN_HEIGHT, RESULTS_MAX_HEIGHT));
+  collect_tab->results_text->set_requested_height(
+      std::clamp(height - RESULTS_MARGIN, RESULTS_MIN_HEIGHT, RESULTS_MAX_HEIGHT));
 }
 
 void SorrelSupportToolView::resizeEvent(QResizeEvent* event) {

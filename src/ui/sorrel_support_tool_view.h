@@ -12,6 +12,7 @@ namespace sorrel {
 
 class CollectTab;
 class LogViewerTab;
+class SummaryTab;
 class SorrelSupportToolController;
 class View;
 class WindowView;
@@ -53,8 +54,9 @@ class SorrelSupportToolView : public QWidget {
   std::unique_ptr<CollectTab> collect_tab;
   QWidget* log_viewer_page = nullptr;
   std::unique_ptr<LogViewerTab> log_viewer_tab;
-  // The Summary page; null until `ensure_summary_tab` first runs.
+  // The Summary page and its tab; null until `ensure_summary_tab` first runs.
   QWidget* summary_page = nullptr;
+  std::unique_ptr<SummaryTab> summary_tab;
   bool _summary_tab_created = false;
   int _last_height = 700;
 

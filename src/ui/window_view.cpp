@@ -10,6 +10,7 @@
 #include "ui/sorrel_support_tool_view.h"
 #include "ui/tabs/collect_tab.h"
 #include "ui/tabs/log_viewer_tab.h"
+#include "ui/tabs/summary_tab.h"
 
 namespace sorrel {
 
@@ -65,6 +66,33 @@ void WindowView::set_bt_action_status(const std::string& text) {
 
 void WindowView::set_conn_action_status(const std::string& text) {
   if (window_) window_->set_conn_action_status(text);
+}
+
+// The Summary page's drawings; nothing to draw on before the page exists.
+SummaryTab* WindowView::summary() const { return window_ ? window_->summary_tab.get() : nullptr; }
+
+void WindowView::show_summary_placeholder() {
+  if (auto* tab = summary()) tab->show_placeholder();
+}
+
+void WindowView::render_overview(const Value& data, const DiagnosticsCollector& collector) {
+  if (auto* tab = summary()) tab->render_overview(data, collector);
+}
+
+void WindowView::render_registry(const Value& data, const DiagnosticsCollector& collector) {
+  if (auto* tab = summary()) tab->render_registry(data, collector);
+}
+
+void WindowView::render_network(const Value& data, bool export_tls) {
+  if (auto* tab = summary()) tab->render_network(data, export_tls);
+}
+
+void WindowView::render_cred_providers(const Value& data) {
+  if (auto* tab = summary()) tab->render_cred_providers(data);
+}
+
+void WindowView::render_policy(const Value& data) {
+  if (auto* tab = summary()) tab->render_policy(data);
 }
 
 std::string WindowView::loglevel_choice() const { return window_ ? window_->collect_tab->loglevel_choice() : ""; }

@@ -7,6 +7,7 @@
 namespace sorrel {
 
 class SorrelSupportToolView;
+class SummaryTab;
 
 // The controller's View on the Qt window. It outlives the window when workers still hold it:
 // from then on posts are dropped, and no posted callback reaches the freed window.
@@ -29,6 +30,12 @@ class WindowView : public View {
   void ensure_summary_tab() override;
   void set_bt_action_status(const std::string& text) override;
   void set_conn_action_status(const std::string& text) override;
+  void show_summary_placeholder() override;
+  void render_overview(const Value& data, const DiagnosticsCollector& collector) override;
+  void render_registry(const Value& data, const DiagnosticsCollector& collector) override;
+  void render_network(const Value& data, bool export_tls) override;
+  void render_cred_providers(const Value& data) override;
+  void render_policy(const Value& data) override;
   std::string loglevel_choice() const override;
   void set_loglevel_choice(const std::string& text) override;
   void set_loglevel_status(const std::string& text) override;
@@ -47,6 +54,7 @@ class WindowView : public View {
   void set_clipboard_text(const std::string& text) override;
 
  private:
+  SummaryTab* summary() const;
   // Only `post` runs off the user interface thread; the others run in posted callbacks or
   // handlers, which Qt runs only while the window exists.
   std::mutex mutex_;

@@ -16,6 +16,11 @@ inline const std::string HKLM = "HKEY_LOCAL_MACHINE\\";
 inline const std::string PRODUCT_KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv]\n";
 inline const std::string GPO_KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv]\n";
 
+// One REG_SZ line of a .reg text.
+inline std::string text_value(const std::string& name, const std::string& text) {
+  return "\"" + name + "\"=\"" + text + "\"\n";
+}
+
 // A registry fault as machine.json spells it; the empty value name is the key's default value.
 inline Value registry_fault(const std::string& key, const std::string& operation, const std::string& error,
                             const std::optional<std::string>& value = std::nullopt) {

@@ -79,7 +79,7 @@ TEST(ResolveHost, GroupPolicyFirstThenLocalSkippingEmptyData) {
 
 TEST(ResolveHost, UnsafeHostIsRecordedButFailsValidation) {
   for (const std::string host : {"api.example.com:8443", "my_host.example.com", "api example.com"}) {
-    RegistryMachine machine(PRODUCT_KEY + "\"Host\"=\"" + host + "\"\n");
+    RegistryMachine machine(PRODUCT_KEY + testing::text_value("Host", host));
     const Value info = machine->get_sorrel_info();
     EXPECT_EQ(info["host"], host);
     EXPECT_TRUE(DiagnosticsCollector::_validate_host(machine->_resolve_host()).is_null()) << host;

@@ -25,9 +25,14 @@ std::vector<std::string> names_of(const Value& listing) {
 // The secret never reaches the local or policy listing, whatever letter case it was stored in.
 TEST(RegistryListings, SecretValueIsLeftOutInAnyLetterCase) {
   for (const std::string secret : {"SKey", "skey", "SKEY", "sKeY"}) {
-    const std::string values =
-        "\"Host\"=\"api.example.com\"\n\"" + secret + "\"=\"s3cr3t-shared\"\n\"Debug\"=dword:00000002\n";
-    RegistryMachine machine(PRODUCT_KEY + values + GPO_KEY + values);
+    std::string values = testing::text_value("Host", "api.example.com");
+    values += testing::text_value(secret, "s3cr3t-shared");
+    values += "\"Debug\"=dword:00000002\n";
+    std::string registry = PRODUCT_KEY;
+    registry += values;
+    registry += GPO_KEY;
+    registry += values;
+    RegistryMachine machine(registry);
     const Value expected = {{"Host", entry("api.example.com", 1)}, {"Debug", entry(2U, 4)}};
     EXPECT_EQ(machine->get_registry_info(), expected) << secret;
     EXPECT_EQ(machine->get_gpo_registry_info(), expected) << secret;
@@ -100,9 +105,9 @@ TEST(RegistryListings, RefusedKeyPassesToTheCaller) {
       {"policy", GPO_PATH, &DiagnosticsCollector::get_gpo_registry_info},
       {"offline", PRODUCT_PATH + "\\offline", &DiagnosticsCollector::get_offline_registry_info},
   };
+  const std::string registry = PRODUCT_KEY + "\"Host\"=\"h\"\n" + OFFLINE_KEY + GPO_KEY + "\"Host\"=\"h\"\n";
   for (const auto& c : cases) {
-    RegistryMachine machine(PRODUCT_KEY + "\"Host\"=\"h\"\n" + OFFLINE_KEY + GPO_KEY + "\"Host\"=\"h\"\n",
-                            Value::array({registry_fault(c.refused, "open", "access_denied")}));
+    RegistryMachine machine(registry, Value::array({registry_fault(c.refused, "open", "access_denied")}));
     EXPECT_THROW((machine.collector().*c.listing)(), platform::RegistryError) << c.name;
   }
 }

@@ -61,19 +61,37 @@ struct ExportCase {
 
 TEST(ExportEventLogs, JudgesEachRunAndGoesOnToTheNext) {
   const std::vector<ExportCase> cases = {
-      {"both exported", true, true, {exited(0), exited(0)}, {true, true},
+      {"both exported",
+       true,
+       true,
+       {exited(0), exited(0)},
+       {true, true},
        {"  Exporting Application logs...", "  Exporting Security logs..."}},
-      {"application fails with an exit code, security still runs", true, true,
-       {exited(5, "\n  Access is denied.\n\n"), exited(0)}, {false, true},
+      {"application fails with an exit code, security still runs",
+       true,
+       true,
+       {exited(5, "\n  Access is denied.\n\n"), exited(0)},
+       {false, true},
        {"  Exporting Application logs...", "  ERROR: Application log export failed (exit 5): Access is denied.",
         "  Exporting Security logs..."}},
-      {"time-out", false, true, {ended(CommandOutcome::timed_out, "wevtutil.exe timed out after 60 s")},
-       {false, false}, {"  Exporting Security logs...", "  ERROR: Security log export timed out."}},
-      {"tool missing", true, false, {ended(CommandOutcome::failed_to_start, "The system cannot find the file specified.")},
+      {"time-out",
+       false,
+       true,
+       {ended(CommandOutcome::timed_out, "wevtutil.exe timed out after 60 s")},
+       {false, false},
+       {"  Exporting Security logs...", "  ERROR: Security log export timed out."}},
+      {"tool missing",
+       true,
+       false,
+       {ended(CommandOutcome::failed_to_start, "The system cannot find the file specified.")},
        {false, false},
        {"  Exporting Application logs...",
         "  ERROR: Application log export failed: The system cannot find the file specified."}},
-      {"runner fails", true, false, {}, {false, false},
+      {"runner fails",
+       true,
+       false,
+       {},
+       {false, false},
        {"  Exporting Application logs...", "  ERROR: Application log export failed: pipe broke"}},
       {"none asked for", false, false, {}, {false, false}, {}},
   };
@@ -103,8 +121,12 @@ struct QueryCase {
 
 TEST(ExportEventLogs, PassesTheWindowAndTheOutputFileAsSingleArguments) {
   const std::vector<QueryCase> cases = {
-      {"2", "Day(s)", "172800000"},     {"1.5", "Day(s)", "2073600000"}, {"", "Day(s)", "2073600000"},
-      {"1.5", "Hour(s)", "86400000"},   {"0", "Hour(s)", "0"},           {" 3 ", "Hour(s)", "10800000"},
+      {"2", "Day(s)", "172800000"},
+      {"1.5", "Day(s)", "2073600000"},
+      {"", "Day(s)", "2073600000"},
+      {"1.5", "Hour(s)", "86400000"},
+      {"0", "Hour(s)", "0"},
+      {" 3 ", "Hour(s)", "10800000"},
       {"99999999999999999999", "Hour(s)", "359999999999999999996400000"},
   };
   testing::TempFolder folder;
@@ -116,9 +138,9 @@ TEST(ExportEventLogs, PassesTheWindowAndTheOutputFileAsSingleArguments) {
     export_windows_event_logs(runner, "wevtutil.exe", folder.str(), params, [](const std::string&) {});
     ASSERT_EQ(runner.calls.size(), 2U);
     const std::string query = std::string("/q:*[System[TimeCreated[timediff(@SystemTime) <= ") + c.bound + "]]]";
-    EXPECT_EQ(runner.calls[0].args, (std::vector<std::string>{"epl", "application", query,
-                                                              (folder.path() / "application.evtx").string(),
-                                                              "/overwrite:true"}))
+    EXPECT_EQ(runner.calls[0].args,
+              (std::vector<std::string>{"epl", "application", query, (folder.path() / "application.evtx").string(),
+                                        "/overwrite:true"}))
         << c.value << " " << c.unit;
     EXPECT_EQ(runner.calls[1].args[1], "security");
     EXPECT_EQ(runner.calls[1].args[3], (folder.path() / "security.evtx").string());

@@ -83,7 +83,8 @@ TEST(CopyRecentPart, CopiesFromTheFirstRecentHeaderToTheEnd) {
   testing::TempFolder folder;
   for (const auto& c : cases) {
     const auto file = folder.write("sorrel.log", c.source);
-    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1024}}) {
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1024}}) {
       std::string merged;
       StringSink sink(merged);
       const bool started = copy_recent_part(file, cutoff, sink, block);
@@ -134,7 +135,7 @@ class CopyProductLogs : public ::testing::Test {
   fs::path merged_path() const { return run_folder() / "Sorrel.Log"; }
 
   fs::path write_log(const std::string& name, const std::string& text, int minutes_old) {
-    const auto file = folder.write("ProgramData/Sorrel Security/" + name, text);
+    auto file = folder.write("ProgramData/Sorrel Security/" + name, text);
     fs::last_write_time(file, base_time - std::chrono::minutes(minutes_old));
     return file;
   }
@@ -144,8 +145,9 @@ class CopyProductLogs : public ::testing::Test {
     CollectionParams params;
     params.time_value = time_value;
     params.time_unit = unit;
-    return copy_product_logs(product_dir().string(), run_folder().string(), params, now,
-                             [this](const std::string& line) { lines.push_back(line); }, settings);
+    return copy_product_logs(
+        product_dir().string(), run_folder().string(), params, now,
+        [this](const std::string& line) { lines.push_back(line); }, settings);
   }
 
   std::vector<std::string> lines_after_looking() const { return {lines.begin() + 1, lines.end()}; }
@@ -174,7 +176,6 @@ TEST_F(CopyProductLogs, MergesQualifyingFilesNewestFirst) {
 }
 
 TEST_F(CopyProductLogs, EqualTimesKeepTheListingOrder) {
-  for (const char* name : {"sorrel_a.log", "sorrel_b.log", "sorrel_c.log"}) write_log(name, std::string(name) + "\n", 5);
   for (const char* name : {"sorrel_a.log", "sorrel_b.log", "sorrel_c.log"}) {
     write_log(name, header(0, name) + "\n", 5);
   }
@@ -203,15 +204,16 @@ struct WindowCase {
 
 TEST_F(CopyProductLogs, TheTypedWindowSetsTheCutoff) {
   const std::vector<WindowCase> cases = {
-      {"2", "Day(s)", 48}, {"1.5", "Day(s)", 24}, {"", "Day(s)", 24}, {"1.5", "Hour(s)", 24},
-      {" 3 ", "Hour(s)", 3}, {"0", "Hour(s)", 0},
+      {"2", "Day(s)", 48},    {"1.5", "Day(s)", 24}, {"", "Day(s)", 24},
+      {"1.5", "Hour(s)", 24}, {" 3 ", "Hour(s)", 3}, {"0", "Hour(s)", 0},
   };
   for (const auto& c : cases) {
     // Only the second header is recent: the first stands one second before the cutoff.
     write_log("sorrel.log", header(c.hours, "before", -1) + "\n" + header(c.hours, "at") + "\n", 0);
     lines.clear();
     EXPECT_TRUE(copy(c.value, c.unit));
-    EXPECT_EQ(testing::read_bytes(merged_path()), header(c.hours, "at") + "\r\n\r\n") << "'" << c.value << "' " << c.unit;
+    EXPECT_EQ(testing::read_bytes(merged_path()), header(c.hours, "at") + "\r\n\r\n")
+        << "'" << c.value << "' " << c.unit;
   }
 }
 
@@ -278,8 +280,7 @@ TEST_F(CopyProductLogs, FailuresThatEndTheRun) {
 
   fs::remove_all(product_dir());
   folder.write("ProgramData/Sorrel Security", "a file, not a folder");
-  EXPECT_THROW(copy_product_logs(product_dir().string(), run_folder().string(), params, now, ignore),
-               std::exception);
+  EXPECT_THROW(copy_product_logs(product_dir().string(), run_folder().string(), params, now, ignore), std::exception);
 
   for (const char* huge : {"99999999999999999999999999", "-99999999999999999999999999", "100000000"}) {
     params.time_value = huge;

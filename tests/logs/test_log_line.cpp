@@ -25,9 +25,12 @@ TEST(LogLinePattern, TellsHeaderLinesFromContinuationLines) {
       {"hyphen inside brackets", "03/14/24 09:26:53 [1](2) [in-fo] x", "03/14/24 09:26:53", "other"},
       {"empty brackets", "03/14/24 09:26:53 [1](2) [] x", "03/14/24 09:26:53", "other"},
       {"no level word", "03/14/24 09:26:53 [1](2) plain message", "03/14/24 09:26:53", "other"},
-      {"tabs and wide spaces kept in group 1", "03/14/24\t 09:26:53\t[1](2)\t[Debug]x", "03/14/24\t 09:26:53",
-       "debug"},
-      {"unicode white space", "03/14/24\u3000""09:26:53\u00a0[1](2)\u2003[Info] x", "03/14/24\u3000""09:26:53",
+      {"tabs and wide spaces kept in group 1", "03/14/24\t 09:26:53\t[1](2)\t[Debug]x", "03/14/24\t 09:26:53", "debug"},
+      {"unicode white space",
+       "03/14/24\u3000"
+       "09:26:53\u00a0[1](2)\u2003[Info] x",
+       "03/14/24\u3000"
+       "09:26:53",
        "info"},
       {"unicode digits", "\u0660\u0663/14/24 09:26:53 [\u0661](2) [Info] x", "\u0660\u0663/14/24 09:26:53", "info"},
       {"non-ascii level word", "03/14/24 09:26:53 [1](2) [Änderung] x", "03/14/24 09:26:53", "other"},
@@ -37,7 +40,10 @@ TEST(LogLinePattern, TellsHeaderLinesFromContinuationLines) {
       {"no space after )", "03/14/24 09:26:53 [1](2)[Info] x", "", "other"},
       {"ends after )", "03/14/24 09:26:53 [1](2)", "", "other"},
       {"one-digit month", "3/14/24 09:26:53 [1](2) [Info] x", "", "other"},
-      {"starts with a byte-order mark", "\xEF\xBB\xBF""03/14/24 09:26:53 [1](2) [Info] x", "", "other"},
+      {"starts with a byte-order mark",
+       "\xEF\xBB\xBF"
+       "03/14/24 09:26:53 [1](2) [Info] x",
+       "", "other"},
       {"plain text", "   at Sorrel.Auth.Connect()", "", "other"},
   };
   for (const auto& c : cases) {
@@ -68,7 +74,8 @@ TEST(LogLinePattern, TellsWhenMoreTextCouldMakeAHeader) {
 TEST(ParseLogFile, ReadsEveryLineEndAndSkipsBlankLines) {
   testing::TempFolder folder;
   const std::string bytes =
-      "\xEF\xBB\xBF""03/14/24 09:26:53 [1](2) [Info] after BOM\r\n"
+      "\xEF\xBB\xBF"
+      "03/14/24 09:26:53 [1](2) [Info] after BOM\r\n"
       "03/14/24 09:26:54 [1](2) [Error] failed\r\n"
       "  continuation with trailing spaces  \n"
       "\n"
@@ -79,7 +86,9 @@ TEST(ParseLogFile, ReadsEveryLineEndAndSkipsBlankLines) {
       "no end";
   const auto file = folder.write("sorrel.log", bytes);
   const std::vector<LogLine> expected = {
-      {"", "other", "\xEF\xBB\xBF""03/14/24 09:26:53 [1](2) [Info] after BOM"},
+      {"", "other",
+       "\xEF\xBB\xBF"
+       "03/14/24 09:26:53 [1](2) [Info] after BOM"},
       {"03/14/24 09:26:54", "error", "03/14/24 09:26:54 [1](2) [Error] failed"},
       {"", "other", "  continuation with trailing spaces  "},
       {"03/14/24 09:26:55", "debug", "03/14/24 09:26:55 [1](2) [Debug] lone CR"},

@@ -16,7 +16,9 @@ TEST(UserDateTime, ReadsTheFiveFormsAndRefusesEverythingElse) {
       {"03/14/24 09:26:53", false, LocalDateTime{2024, 3, 14, 9, 26, 53}},
       {"1/2/24 3:04:05", false, LocalDateTime{2024, 1, 2, 3, 4, 5}},
       {"  1/2/24   3:04:05\t", false, LocalDateTime{2024, 1, 2, 3, 4, 5}},
-      {"03/14/24\t\u3000""09:26:53", false, LocalDateTime{2024, 3, 14, 9, 26, 53}},
+      {"03/14/24\t\u3000"
+       "09:26:53",
+       false, LocalDateTime{2024, 3, 14, 9, 26, 53}},
       {"03/14/2024 09:26:53", false, LocalDateTime{2024, 3, 14, 9, 26, 53}},
       {"2024-03-14 09:26:53", false, LocalDateTime{2024, 3, 14, 9, 26, 53}},
       {"2024-3-4 9:06:00", true, LocalDateTime{2024, 3, 4, 9, 6, 0}},
@@ -50,7 +52,9 @@ TEST(UserDateTime, ReadsTheFiveFormsAndRefusesEverythingElse) {
       {"\u0660\u0663/14/24", false, std::nullopt},
       {"", false, std::nullopt},
       {"   ", true, std::nullopt},
-      {"\xFF""01/02/24", false, std::nullopt},
+      {"\xFF"
+       "01/02/24",
+       false, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(_parse_user_datetime(c.text, c.end_of_day), c.expected) << "'" << c.text << "'";

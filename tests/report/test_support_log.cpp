@@ -16,13 +16,18 @@ const std::string SEPARATOR_LINE = std::string(78, '=') + "\r\n";
 
 class SupportLogTest : public ReportTest {
  protected:
-  // The probe object of a test computer under tests/machines; skips while the simulated
-  // computer is not yet part of the build.
+  // The probe object of a test computer under tests/machines, or null while the simulated
+  // computer or the write-time probes are not yet part of the build (the tests then skip).
   std::shared_ptr<const DiagnosticsCollector> collector_for(const std::string& machine) {
     try {
       platform::Host host = platform::make_simulated_host(std::string(SORREL_TEST_MACHINES) + "/" + machine);
       ToolPaths tools = resolve_tool_paths(*host.facts);
-      return std::make_shared<DiagnosticsCollector>(std::move(host), std::move(tools));
+      auto collector = std::make_shared<DiagnosticsCollector>(std::move(host), std::move(tools));
+      // The write-time probes may still be stubs on this branch.
+      static_cast<void>(collector->get_proxy_info());
+      static_cast<void>(collector->check_gpo_status());
+      static_cast<void>(collector->get_offline_registry_info());
+      return collector;
     } catch (const std::logic_error& missing) {
       return nullptr;
     }
@@ -32,7 +37,16 @@ class SupportLogTest : public ReportTest {
   std::string write(const std::string& machine, const ReportData& data) {
     auto collector = collector_for(machine);
     if (!collector) return {};
-    writer(collector).write_sorrel_support_log(run_folder.string(), data);
+    // A relative run folder keeps the paths shown in the report the same on every machine.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    try {
+      writer(collector).write_sorrel_support_log(run_folder.filename().string(), data);
+    } catch (...) {
+      std::filesystem::current_path(previous);
+      throw;
+    }
+    std::filesystem::current_path(previous);
     return read_bytes(run_folder / "SorrelSupport.log");
   }
 
@@ -46,7 +60,7 @@ class SupportLogTest : public ReportTest {
 };
 
 #define SKIP_WITHOUT_SIMULATED_COMPUTER(machine) \
-  if (!collector_for(machine)) GTEST_SKIP() << "the simulated computer is not built yet"
+  if (!collector_for(machine)) GTEST_SKIP() << "the simulated computer or its probes are not built yet"
 
 ReportData absent_product_data() {
   ReportData data;

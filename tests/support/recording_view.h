@@ -33,6 +33,14 @@ class RecordingView : public View {
   void ensure_summary_tab() override;
   void set_bt_action_status(const std::string& text) override;
   void set_conn_action_status(const std::string& text) override;
+  // The Summary drawings are recorded as "render_<section>" (or "show_summary_placeholder"), with
+  // the record they were given.
+  void show_summary_placeholder() override;
+  void render_overview(const Value& data, const DiagnosticsCollector& collector) override;
+  void render_registry(const Value& data, const DiagnosticsCollector& collector) override;
+  void render_network(const Value& data, bool export_tls) override;
+  void render_cred_providers(const Value& data) override;
+  void render_policy(const Value& data) override;
   std::string loglevel_choice() const override { return loglevel_var; }
   void set_loglevel_choice(const std::string& text) override;
   void set_loglevel_status(const std::string& text) override;
@@ -72,6 +80,7 @@ class RecordingView : public View {
   std::vector<Status> statuses;
   std::vector<std::string> lines;
   std::vector<std::string> calls;  // every other operation, by name, in order
+  std::vector<Value> drawn;        // the record of each render_ call, in order
   bool collect_enabled = true;
   bool summary_button_visible = false;
   bool results_visible = false;

@@ -67,7 +67,8 @@ TEST(MainWindow, CollectTabStartsAsSpecified) {
   }
   EXPECT_EQ(tab.loglevel_status->text(), "Checking...");
   EXPECT_EQ(tab.loglevel_choice(), "Debug");
-  EXPECT_EQ(tab.rename_btn->text(), "Rename & Reset Sorrel Log");
+  EXPECT_EQ(tab.rename_btn->text().replace("&&", "&"), "Rename & Reset Sorrel Log");
+  EXPECT_EQ(tab.rename_btn->text().count(QChar('&')), 2) << "shown with one ampersand, not as a mnemonic";
   EXPECT_EQ(tab.collect_btn->text(), "Collect Diagnostics");
   EXPECT_TRUE(tab.collect_btn->isEnabled());
   EXPECT_EQ(tab.collect_btn->height(), 40);

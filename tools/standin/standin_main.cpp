@@ -1,8 +1,10 @@
 // Stands in for powershell.exe, w32tm.exe and wevtutil.exe on a simulated Windows computer: answers
 // each invocation from the `commands` of the machine.json that SORREL_MACHINE names.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +89,43 @@ std::string text_member(const Json& entry, const char* key) {
   return found->get<std::string>();
 }
 
+// The how-manieth time (from 0) the entry at `index` answers in this run of the tool, counted in
+// the state file that SORREL_STANDIN_STATE names; always 0 without one. Locked, because the
+// tool starts stand-ins from several threads at once.
+std::size_t next_turn(std::size_t index) {
+  const char* state = std::getenv("SORREL_STANDIN_STATE");
+  if (!state || !*state) return 0;
+  const int fd = ::open(state, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw Failure{std::string("cannot open the answer state ") + state};
+  ::flock(fd, LOCK_EX);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  Json counts = Json::parse(text, nullptr, false);
+  if (!counts.is_object()) counts = Json::object();
+  const std::string key = std::to_string(index);
+  const std::size_t turn = counts.value(key, std::size_t{0});
+  counts[key] = turn + 1;
+  const std::string updated = counts.dump();
+  if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) write_all(fd, updated);
+  ::close(fd);
+  return turn;
+}
+
+// The answer of `entry`: the entry itself, or, for an answer sequence, its turn's item (the last
+// one repeats).
+const Json& pick_answer(const Json& commands, const Json& entry) {
+  const auto sequence = entry.find("answers");
+  if (sequence == entry.end() || sequence->is_null()) return entry;
+  if (!sequence->is_array() || sequence->empty()) throw Failure{"answers must be a non-empty list"};
+  std::size_t index = 0;
+  while (&commands[index] != &entry) ++index;
+  const std::size_t turn = std::min(next_turn(index), sequence->size() - 1);
+  const Json& item = (*sequence)[turn];
+  if (!item.is_object()) throw Failure{"each item of answers must be an object"};
+  return item;
+}
+
 int answer(const Invocation& invocation) {
   const char* machine_dir = std::getenv("SORREL_MACHINE");
   if (!machine_dir || !*machine_dir) throw Failure{"SORREL_MACHINE is not set"};
@@ -102,6 +141,7 @@ int answer(const Invocation& invocation) {
     write_all(2, sorrel::platform::encode_code_page(kNoAnswer, machine.ansi_code_page));
     return 1;
   }
+  entry = &pick_answer(machine.commands, *entry);
 
   if (const auto delay = entry->find("delay_ms"); delay != entry->end() && delay->is_number_integer()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay->get<std::int64_t>()));

@@ -1,5 +1,11 @@
 #include "platform/simulated/simulated_command_runner.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
 #include "common/text.h"
 #include "platform/posix/process_runner.h"
 
@@ -11,11 +17,31 @@ std::string file_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string fresh_state_file() {
+  static std::atomic<unsigned> serial{0};
+  std::error_code error;
+  const auto folder = std::filesystem::temp_directory_path(error);
+  const std::string name =
+      "sorrel-standin-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1)) + ".json";
+  return ((error ? std::filesystem::path("/tmp") : folder) / name).string();
+}
+
 }  // namespace
 
 SimulatedCommandRunner::SimulatedCommandRunner(std::string machine_folder, unsigned code_page,
                                                std::vector<std::string> absent_tools)
-    : machine_folder_(std::move(machine_folder)), code_page_(code_page), absent_tools_(std::move(absent_tools)) {}
+    : machine_folder_(std::move(machine_folder)),
+      code_page_(code_page),
+      absent_tools_(std::move(absent_tools)),
+      state_file_(fresh_state_file()) {
+  std::error_code ignored;
+  std::filesystem::remove(state_file_, ignored);  // left by an earlier process of the same id
+}
+
+SimulatedCommandRunner::~SimulatedCommandRunner() {
+  std::error_code ignored;
+  std::filesystem::remove(state_file_, ignored);
+}
 
 CommandResult SimulatedCommandRunner::run_hidden(const std::string& program, const std::vector<std::string>& args,
                                                  int timeout_seconds) const {
@@ -32,7 +58,7 @@ CommandResult SimulatedCommandRunner::run_hidden(const std::string& program, con
   request.program = program;
   request.args = args;
   request.timeout_seconds = timeout_seconds;
-  request.extra_environment = {{"SORREL_MACHINE", machine_folder_}};
+  request.extra_environment = {{"SORREL_MACHINE", machine_folder_}, {"SORREL_STANDIN_STATE", state_file_}};
   request.code_page = code_page_;
   return run_process(request);
 }

@@ -202,7 +202,8 @@ QWidget* CollectTab::build_loglevel_panel() {
   column->addLayout(radios);
 
   column->addWidget(bold_label("Log Management:", panel, 14));
-  rename_btn = new QPushButton("Rename & Reset Sorrel Log", panel);
+  // "&&" shows one ampersand rather than marking a mnemonic.
+  rename_btn = new QPushButton("Rename && Reset Sorrel Log", panel);
   QObject::connect(rename_btn, &QPushButton::clicked, rename_btn, [this] {
     if (controller) controller->rename_log();
   });

@@ -1,0 +1,72 @@
+// SorrelSupportToolScreenshots DIR: renders each page of the window on the simulated computer to
+// PNG files in DIR, including the Collect page after one real collection run. Meant for Qt's
+// offscreen platform, so anyone can look at the window without a display.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cstdio>
+#include <memory>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "diagnostics/product_paths.h"
+#include "diagnostics/tool_paths.h"
+#include "platform/host.h"
+#include "ui/sorrel_support_tool_view.h"
+#include "ui/tabs/collect_tab.h"
+
+namespace {
+
+bool save(QWidget& window, const QDir& folder, const char* name) {
+  QCoreApplication::processEvents();
+  const QString path = folder.filePath(name);
+  if (!window.grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("Usage: SorrelSupportToolScreenshots DIR\n", stderr);
+    return 2;
+  }
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  if (!QDir().mkpath(folder.path())) return 1;
+
+  sorrel::platform::Host host = sorrel::platform::make_host();
+  sorrel::ToolPaths tools = sorrel::resolve_tool_paths(*host.facts);
+  sorrel::SorrelSupportToolView window(sorrel::product_data_directory_or_default(*host.facts));
+  auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
+      window.view_interface(), sorrel::make_services(std::move(host), std::move(tools)));
+  window.set_controller(controller.get());
+  controller->refresh_loglevel_status();
+  // Keep the archive out of the computer's own folders.
+  window.collect_tab->output_path->setText(QDir::temp().filePath("sorrel-screenshots-run"));
+  window.show();
+
+  bool saved = save(window, folder, "collect-before-run.png");
+  window.collect_tab->collect_btn->click();
+  QElapsedTimer waited;
+  waited.start();
+  while (!window.collect_tab->collect_btn->isEnabled() && waited.elapsed() < 180000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+  saved = save(window, folder, "collect-after-run.png") && saved;
+  window.tabview->setCurrentIndex(1);
+  saved = save(window, folder, "log-viewer.png") && saved;
+  window.ensure_summary_tab();
+  saved = save(window, folder, "summary.png") && saved;
+  std::fflush(nullptr);
+  std::_Exit(saved ? 0 : 1);
+}

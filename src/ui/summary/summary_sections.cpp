@@ -1,0 +1,425 @@
+// The five drawings of the Summary page.
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "diagnostics/diagnostics_collector.h"
+#include "diagnostics/display_form.h"
+#include "ui/tabs/summary_tab.h"
+
+namespace sorrel {
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// The section `key` of the record; an absent one reads as empty.
+Value section_of(const Value& data, const std::string& key) {
+  const Value found = value_or(data, key, Value::object());
+  return found.is_null() ? Value::object() : found;
+}
+
+bool is_empty(const Value& part) { return part.is_null() || part.empty(); }
+
+// The field's display form, or `fallback` when absent.
+QString shown(const Value& section, const std::string& key, const std::string& fallback) {
+  const auto found = section.is_object() ? section.find(key) : section.end();
+  if (!section.is_object() || found == section.end()) return q(fallback);
+  return q(display_form(*found));
+}
+
+bool flag(const Value& section, const std::string& key) {
+  const Value found = value_or(section, key, false);
+  return found.is_boolean() && found.get<bool>();
+}
+
+QFrame* add_rule(QVBoxLayout* layout, QWidget* parent, int top) {
+  auto* rule = new QFrame(parent);
+  rule->setFixedHeight(1);
+  rule->setStyleSheet("background: #b3b3b3; border: none;");
+  auto* holder = new QHBoxLayout;
+  holder->setContentsMargins(15, top, 15, 0);
+  holder->addWidget(rule);
+  layout->addLayout(holder);
+  return rule;
+}
+
+QLabel* status_line(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  QFont font = label->font();
+  font.setPixelSize(11);
+  label->setFont(font);
+  label->setStyleSheet("color: gray;");
+  return label;
+}
+
+template <typename Operation>
+QPushButton* action_button(const QString& text, int width, QWidget* parent, SorrelSupportToolController* controller,
+                           Operation operation) {
+  auto* button = new QPushButton(text, parent);
+  button->setFixedWidth(width);
+  QObject::connect(button, &QPushButton::clicked, button, [controller, operation] {
+    if (controller) (controller->*operation)();
+  });
+  return button;
+}
+
+const std::array<const char*, 6> TLS_PROTOCOLS = {"SSL 2.0", "SSL 3.0", "TLS 1.0", "TLS 1.1", "TLS 1.2", "TLS 1.3"};
+
+}  // namespace
+
+QFrame* SummaryTab::add_connectivity_card(const Value& data) {
+  const Value connectivity = section_of(data, "connectivity");
+  const Value sorrel_info = section_of(data, "sorrel_info");
+  const QString status = shown(connectivity, "status", "Unknown");
+  const QString description = status == "Connected" ? "OK" : shown(connectivity, "error", "OK");
+  QFrame* card = create_info_card("Sorrel Connectivity",
+                                  {{"API Hostname", shown(sorrel_info, "host", "N/A")},
+                                   {"Status", status},
+                                   {"Status Code", shown(connectivity, "code", "N/A")},
+                                   {"Status Description", description}},
+                                  status, status == "Connected" ? "success" : "error");
+  auto* layout = static_cast<QVBoxLayout*>(card->layout());
+  add_rule(layout, card, 2);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(15, 5, 15, 8);
+  row->setSpacing(10);
+  row->addWidget(
+      action_button("Recheck Connectivity", 175, card, controller, &SorrelSupportToolController::recheck_connectivity));
+  conn_action_status = status_line(card);
+  conn_action_status->setObjectName("connActionStatus");
+  row->addWidget(conn_action_status, 1);
+  layout->addLayout(row);
+  return card;
+}
+
+QFrame* SummaryTab::add_bluetooth_card(const Value& data) {
+  const Value bluetooth = section_of(data, "bluetooth_info");
+  QString badge;
+  QString type;
+  if (!flag(bluetooth, "adapter_found")) {
+    badge = "Not Found";
+    type = "error";
+  } else if (value_or(bluetooth, "status", nullptr) != "OK") {
+    badge = shown(bluetooth, "status", "Unavailable");
+    type = "error";
+  } else if (flag(bluetooth, "meets_requirement")) {
+    badge = "v4.0+ \u2713";
+    type = "success";
+  } else {
+    badge = "Below v4.0";
+    type = "warning";
+  }
+  QFrame* card = create_info_card("Bluetooth Adapter",
+                                  {{"Adapter", shown(bluetooth, "adapter_name", "N/A")},
+                                   {"Version", shown(bluetooth, "version", "N/A")},
+                                   {"Status", shown(bluetooth, "status", "N/A")},
+                                   {"Meets Requirement (v4.0+)", flag(bluetooth, "meets_requirement") ? "Yes" : "No"}},
+                                  badge, type);
+  auto* layout = static_cast<QVBoxLayout*>(card->layout());
+  add_rule(layout, card, 5);
+  auto* block = new QVBoxLayout;
+  block->setContentsMargins(15, 8, 15, 10);
+  block->setSpacing(0);
+  auto* title = new QLabel("Troubleshooting Actions", card);
+  QFont font = title->font();
+  font.setPixelSize(12);
+  font.setBold(true);
+  title->setFont(font);
+  title->setContentsMargins(0, 0, 0, 6);
+  block->addWidget(title);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  if (type != "success") {
+    auto* restart = action_button("Restart Bluetooth Service", 190, card, controller,
+                                  &SorrelSupportToolController::restart_bt_service);
+    restart->setObjectName("restartBtButton");
+    buttons->addWidget(restart);
+  }
+  auto* recheck = action_button("Recheck Bluetooth Adapter", 200, card, controller,
+                                &SorrelSupportToolController::recheck_bt_status);
+  recheck->setObjectName("recheckBtButton");
+  buttons->addWidget(recheck);
+  buttons->addStretch(1);
+  block->addLayout(buttons);
+  bt_action_status = status_line(card);
+  bt_action_status->setObjectName("btActionStatus");
+  bt_action_status->setContentsMargins(0, 6, 0, 0);
+  block->addWidget(bt_action_status);
+  layout->addLayout(block);
+  return card;
+}
+
+void SummaryTab::render_overview(const Value& data, const DiagnosticsCollector& collector) {
+  clear_content();
+  highlight_section("overview");
+  create_section_header("Diagnostic Overview", "\U0001F4CA");
+  add_connectivity_card(data);
+
+  const Value system = section_of(data, "system_info");
+  const Value time_sync = section_of(data, "time_sync");
+  create_info_card("System Information", {{"Hostname", shown(system, "hostname", "N/A")},
+                                          {"Username", shown(system, "username", "N/A")},
+                                          {"OS", shown(system, "os", "N/A")},
+                                          {"Build", shown(system, "build", "N/A")},
+                                          {"Architecture", shown(system, "architecture", "N/A")},
+                                          {"Processor", shown(system, "processor", "N/A")},
+                                          {"Time Zone", shown(time_sync, "timezone", "N/A")}});
+
+  const QString sync_status = shown(time_sync, "sync_status", "Unknown");
+  create_info_card("Time Synchronization",
+                   {{"Time Source", shown(time_sync, "time_source", "N/A")}, {"Sync Status", sync_status}}, sync_status,
+                   sync_status == "Synchronized" ? "success" : "warning");
+
+  const Value sorrel_info = section_of(data, "sorrel_info");
+  const bool installed = flag(sorrel_info, "installed");
+  create_info_card("Sorrel Information",
+                   {{"Installed", installed ? "Yes" : "No"},
+                    {"Version", shown(sorrel_info, "version", "N/A")},
+                    {"Debug Mode", q(collector.get_debug_status())},
+                    {"GPO Deployed", q(collector.check_gpo_status())},
+                    {"Last Logon was Sorrel", q(collector.check_last_logon_was_sorrel())}},
+                   installed ? "Installed" : "Not Installed", installed ? "success" : "error");
+
+  const Value security = section_of(data, "security_info");
+  create_info_card("Security", {{"Bitlocker", shown(security, "bitlocker", "Unknown")},
+                                {"Antivirus", shown(security, "antivirus", "N/A")},
+                                {"TPM Present", shown(security, "tpm_present", "N/A")}});
+  add_bluetooth_card(data);
+}
+
+void SummaryTab::add_registry_table(const Value& entries, const DiagnosticsCollector& collector) {
+  std::vector<QStringList> rows;
+  for (const auto& [name, entry] : entries.items()) {
+    const Value type = value_or(entry, "type", 0);
+    const std::int64_t type_number = type.is_number_integer() ? type.get<std::int64_t>() : 0;
+    rows.push_back({q(name), q(collector.get_reg_type_name(type_number)), shown(entry, "value", "N/A")});
+  }
+  create_table({"Setting", "Type", "Value"}, rows, {180, 120, 300});
+}
+
+void SummaryTab::render_registry(const Value& data, const DiagnosticsCollector& collector) {
+  clear_content();
+  highlight_section("registry_info");
+  create_section_header("Sorrel Local Registry Settings", "\U0001F4DD");
+  const Value registry = section_of(data, "registry_info");
+  if (!is_empty(registry)) {
+    add_registry_table(registry, collector);
+  } else {
+    add_empty_note("No Sorrel registry settings found", 20);
+  }
+
+  create_section_header("Sorrel GPO Settings", "\U0001F4CB");
+  Value gpo;
+  try {
+    gpo = collector.get_gpo_registry_info();
+  } catch (const std::exception&) {
+    return;  // what was drawn so far stays; the tab keeps working
+  }
+  if (!is_empty(gpo)) {
+    add_registry_table(gpo, collector);
+  } else {
+    create_info_card("GPO Status", {{"Status", "No GPO settings found (using local settings)"}});
+  }
+
+  create_section_header("UAC Settings", "\U0001F6E1\ufe0f");
+  const Value uac = collector.get_uac_status(section_of(data, "policy_info"));
+  create_info_card("User Account Control", {{"User Prompt Behavior", shown(uac, "user", "Not configured")},
+                                            {"Admin Prompt Behavior", shown(uac, "admin", "Not configured")},
+                                            {"UAC Enabled", shown(uac, "enabled", "Not configured")}});
+}
+
+void SummaryTab::render_network(const Value& data, bool export_tls) {
+  clear_content();
+  highlight_section("network_info");
+  create_section_header("Network Configuration", "\U0001F50C");
+  const Value network = section_of(data, "network_info");
+
+  const Value route = section_of(network, "default_route");
+  if (!is_empty(route)) {
+    create_info_card("Default Route", {{"Interface Index", shown(route, "interface_index", "N/A")},
+                                       {"Interface Alias", shown(route, "interface_alias", "N/A")},
+                                       {"Next Hop", shown(route, "next_hop", "N/A")},
+                                       {"Route Metric", shown(route, "route_metric", "N/A")}});
+  } else {
+    create_info_card("Default Route", {{"Status", "No default route found"}});
+  }
+
+  const Value gateway = section_of(network, "gateway");
+  if (!is_empty(gateway)) {
+    create_info_card("Default Gateway Information",
+                     {{"IP Address", shown(gateway, "ip_address", "N/A")}, {"State", shown(gateway, "state", "N/A")}});
+  } else {
+    create_info_card("Default Gateway Information", {{"Status", "No gateway information available"}});
+  }
+
+  const Value adapter = section_of(network, "adapter");
+  if (!is_empty(adapter)) {
+    const QString status = shown(adapter, "status", "Unknown");
+    create_info_card("Default Network Adapter",
+                     {{"Name", shown(adapter, "name", "N/A")},
+                      {"Description", shown(adapter, "description", "N/A")},
+                      {"Status", shown(adapter, "status", "N/A")},
+                      {"Link Speed", shown(adapter, "link_speed", "N/A")}},
+                     status, status == "Up" ? "success" : "warning");
+  } else {
+    create_info_card("Default Network Adapter", {{"Status", "No adapter information available"}});
+  }
+
+  const Value wireless = section_of(network, "wireless");
+  if (!is_empty(wireless) && wireless.is_object()) {
+    CardRows rows;
+    for (const auto& [key, value] : wireless.items()) rows.emplace_back(q(key), q(display_form(value)));
+    create_info_card("Wireless LAN Settings", rows);
+  } else {
+    create_info_card("Wireless LAN Settings", {{"Status", "No wireless interfaces found"}});
+  }
+
+  const Value proxy = section_of(network, "proxy");
+  const QString system_proxy = shown(proxy, "system_proxy", "No System Proxy");
+  const QString browser_proxy = shown(proxy, "browser_proxy", "No Browser Proxy");
+  QString proxy_badge = "No Proxy";
+  QString proxy_type = "normal";
+  if (system_proxy == "Unable to determine" || browser_proxy == "Unable to determine") {
+    proxy_badge = "Unknown";
+    proxy_type = "warning";
+  } else if (system_proxy != "No System Proxy" || browser_proxy != "No Browser Proxy") {
+    proxy_badge = "Configured";
+    proxy_type = "warning";
+  }
+  create_info_card("Proxy Settings", {{"System Proxy", system_proxy}, {"Browser Proxy", browser_proxy}}, proxy_badge,
+                   proxy_type);
+
+  const Value rdp = section_of(network, "rdp");
+  const bool rdp_enabled = flag(rdp, "enabled");
+  create_info_card("Remote Desktop (RDP) and NLA Settings",
+                   {{"RDP Status", rdp_enabled ? "Enabled" : "Disabled"},
+                    {"Network Level Authentication (NLA)", flag(rdp, "nla_enabled") ? "Enabled" : "Disabled"}},
+                   rdp_enabled ? "Enabled" : "Disabled", rdp_enabled ? "success" : "normal");
+
+  add_tls_part(section_of(data, "tls_info"), export_tls);
+}
+
+void SummaryTab::add_tls_part(const Value& tls_info, bool export_tls) {
+  if (is_empty(tls_info)) {
+    if (export_tls) create_info_card("TLS Settings", {{"Status", "No TLS data collected"}});
+    return;
+  }
+  create_section_header("TLS/SSL Protocol Settings", "\U0001F512");
+  for (const char* protocol : TLS_PROTOCOLS) {
+    const Value entry = value_or(tls_info, protocol, Value::object());
+    const Value enabled = value_or(entry, "enabled", nullptr);
+    const bool weak = std::string(protocol).rfind("SSL", 0) == 0;
+    QString badge = "Default";
+    QString type = "normal";
+    if (enabled.is_boolean() && enabled.get<bool>()) {
+      badge = "Enabled";
+      type = weak ? "warning" : "success";
+    } else if (enabled.is_boolean()) {
+      badge = "Disabled";
+      type = std::string(protocol) == "TLS 1.2" ? "error" : "normal";
+    }
+    create_info_card(protocol, {{"Status", shown(entry, "status", "Not configured")}}, badge, type);
+  }
+  create_note_panel(
+      "\u2139\ufe0f  'Not configured' means the system default is used.\n"
+      "Windows defaults: TLS 1.2 enabled, SSL 2.0/3.0 disabled.",
+      0);
+}
+
+void SummaryTab::add_provider_table(const Value& entries, const QString& empty_text) {
+  if (is_empty(entries) || !entries.is_array()) {
+    add_empty_note(empty_text, 10);
+    return;
+  }
+  std::vector<QStringList> rows;
+  for (const Value& entry : entries) {
+    QString name = shown(entry, "name", "");
+    if (flag(entry, "is_sorrel")) name = "\U0001F510 " + name + " (Sorrel)";
+    rows.push_back({name, shown(entry, "guid", "")});
+  }
+  create_table({"Name", "GUID"}, rows, {320, 350});
+}
+
+void SummaryTab::render_cred_providers(const Value& data) {
+  clear_content();
+  highlight_section("cred_providers");
+  create_section_header("Credential Providers", "\U0001F511");
+  const Value providers = section_of(data, "cred_providers");
+  const Value conflicts = value_or(providers, "conflicts", Value::array());
+  const std::size_t conflict_count = conflicts.is_array() ? conflicts.size() : 0;
+  create_info_card("Summary", {{"Total Providers", shown(providers, "total", "0")},
+                               {"Total Filters", shown(providers, "filters", "0")},
+                               {"Potential Conflicts", QString::number(conflict_count)}});
+
+  if (conflict_count > 0) {
+    auto* panel = new QFrame;
+    panel->setObjectName("conflictPanel");
+    panel->setStyleSheet("QFrame#conflictPanel { background: #f8d7da; border-radius: 10px; }");
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = new QLabel("\u26a0\ufe0f Potential Conflicts Detected", panel);
+    QFont title_font = title->font();
+    title_font.setPixelSize(14);
+    title_font.setBold(true);
+    title->setFont(title_font);
+    title->setStyleSheet("color: #721c24;");
+    title->setContentsMargins(15, 10, 15, 5);
+    column->addWidget(title);
+    for (const Value& conflict : conflicts) {
+      auto* name = new QLabel("\u2022 " + shown(conflict, "name", ""), panel);
+      name->setObjectName("conflictName");
+      name->setStyleSheet("color: #721c24;");
+      name->setContentsMargins(20, 1, 20, 1);
+      column->addWidget(name);
+      auto* guid = new QLabel("  GUID: " + shown(conflict, "guid", ""), panel);
+      guid->setObjectName("conflictGuid");
+      QFont small = guid->font();
+      small.setPixelSize(11);
+      guid->setFont(small);
+      guid->setStyleSheet("color: #856404;");
+      guid->setContentsMargins(20, 0, 20, 5);
+      column->addWidget(guid);
+    }
+    auto* spacer = new QLabel(panel);
+    spacer->setContentsMargins(0, 3, 0, 3);
+    column->addWidget(spacer);
+    auto* spaced = new QWidget;
+    auto* spacing = new QVBoxLayout(spaced);
+    spacing->setContentsMargins(0, 10, 0, 10);
+    spacing->addWidget(panel);
+    add_block(spaced);
+  } else {
+    create_info_card("Conflict Analysis", {{"Result", "No known conflicts detected"}});
+  }
+
+  create_note_panel(
+      "\u2139\ufe0f Note: This tool only detects known conflicting credential providers. The absence of detected "
+      "conflicts does not guarantee compatibility. Other third-party providers may still cause issues with Sorrel.",
+      550);
+
+  create_section_header("All Credential Providers", "\U0001F4CB");
+  add_provider_table(value_or(providers, "all_providers", Value::array()), "No credential providers found");
+  create_section_header("All Credential Provider Filters", "\U0001F50D");
+  add_provider_table(value_or(providers, "all_filters", Value::array()), "No credential provider filters found");
+}
+
+void SummaryTab::render_policy(const Value& data) {
+  clear_content();
+  highlight_section("policy_info");
+  create_section_header("Windows Policy Settings", "\u2699\ufe0f");
+  const Value policy = section_of(data, "policy_info");
+  if (is_empty(policy) || !policy.is_object()) {
+    add_empty_note("No policy settings found", 20);
+    return;
+  }
+  std::vector<QStringList> rows;
+  for (const auto& [name, entry] : policy.items()) rows.push_back({q(name), shown(entry, "value", "N/A")});
+  create_table({"Policy", "Value"}, rows, {250, 200});
+}
+
+}  // namespace sorrel

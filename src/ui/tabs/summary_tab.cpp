@@ -1,0 +1,330 @@
+#include "ui/tabs/summary_tab.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "ui/sorrel_support_tool_view.h"
+
+namespace sorrel {
+namespace {
+
+constexpr int SIDEBAR_WIDTH = 200;
+constexpr int SECTION_BUTTON_HEIGHT = 35;
+constexpr const char* HIGHLIGHT_COLOUR = "#bfbfbf";  // gray75
+constexpr const char* SECONDARY_TEXT = "gray";
+
+using SectionOperation = void (SorrelSupportToolController::*)();
+
+struct SectionEntry {
+  const char* id;
+  const char* text;
+  SectionOperation operation;
+};
+
+const SectionEntry SECTIONS[] = {
+    {"overview", "\U0001F4CA Overview", &SorrelSupportToolController::show_overview_section},
+    {"registry_info", "\U0001F4DD Registry Settings", &SorrelSupportToolController::show_registry_section},
+    {"network_info", "\U0001F50C Network Info", &SorrelSupportToolController::show_network_section},
+    {"cred_providers", "\U0001F511 Credential Providers", &SorrelSupportToolController::show_cred_providers_section},
+    {"policy_info", "\u2699\ufe0f Policy Settings", &SorrelSupportToolController::show_policy_section},
+};
+
+QFont sized_font(const QWidget* widget, int size, bool bold = false, bool italic = false) {
+  QFont font = widget->font();
+  font.setPixelSize(size);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+QString section_button_style(const QString& background) {
+  return QString(
+             "QPushButton { background: %1; color: #1a1a1a; border: none; text-align: left; padding-left: 8px; }"
+             "QPushButton:hover { background: #b3b3b3; }")
+      .arg(background);
+}
+
+// Posts `text` to `label` unless the label is gone by then.
+void post_label_text(const QPointer<QLabel>& label, const std::string& text) {
+  if (!label) return;
+  QLabel* target = label.data();
+  post_to_ui_thread(target, [target, value = QString::fromStdString(text)] { target->setText(value); });
+}
+
+}  // namespace
+
+std::pair<QString, QString> badge_colours(const QString& status_type) {
+  if (status_type == "success") return {"#28a745", "#ffffff"};
+  if (status_type == "warning") return {"#ffc107", "#000000"};
+  if (status_type == "error") return {"#dc3545", "#ffffff"};
+  return {"#6c757d", "#ffffff"};
+}
+
+SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
+  auto* grid = new QGridLayout(frame);
+  grid->setContentsMargins(5, 5, 5, 5);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(0, 1);
+
+  sidebar = new QFrame(frame);
+  sidebar->setObjectName("summarySidebar");
+  sidebar->setFixedWidth(SIDEBAR_WIDTH);
+  auto* side = new QVBoxLayout(sidebar);
+  side->setContentsMargins(0, 0, 0, 0);
+  side->setSpacing(0);
+  auto* title = new QLabel("\U0001F4CB Sections", sidebar);
+  title->setFont(sized_font(title, 16, true));
+  title->setAlignment(Qt::AlignCenter);
+  title->setContentsMargins(10, 15, 10, 10);
+  side->addWidget(title);
+  for (const SectionEntry& entry : SECTIONS) {
+    auto* button = new QPushButton(QString::fromUtf8(entry.text), sidebar);
+    button->setFixedHeight(SECTION_BUTTON_HEIGHT);
+    button->setStyleSheet(section_button_style("transparent"));
+    auto* holder = new QHBoxLayout;
+    holder->setContentsMargins(10, 2, 10, 2);
+    holder->addWidget(button);
+    side->addLayout(holder);
+    QObject::connect(button, &QPushButton::clicked, button, [this, operation = entry.operation] {
+      if (controller) (controller->*operation)();
+    });
+    section_buttons.emplace_back(entry.id, button);
+  }
+  side->addStretch(1);
+  grid->addWidget(sidebar, 0, 0);
+  grid->setColumnMinimumWidth(0, SIDEBAR_WIDTH + 5);
+
+  content_frame = new QScrollArea(frame);
+  content_frame->setObjectName("summaryContent");
+  content_frame->setWidgetResizable(true);
+  content_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  content_ = new QWidget;
+  content_layout_ = new QVBoxLayout(content_);
+  content_layout_->setContentsMargins(0, 0, 0, 0);
+  content_layout_->setSpacing(0);
+  content_layout_->addStretch(1);
+  content_frame->setWidget(content_);
+  grid->addWidget(content_frame, 0, 1);
+
+  show_placeholder();
+}
+
+void SummaryTab::clear_content() {
+  // Deleted now, not later, so that the status lines drawn last read as gone at once.
+  for (QWidget* child : content_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+  QScrollBar* bar = content_frame->verticalScrollBar();
+  if (bar) post_to_ui_thread(bar, [bar] { bar->setValue(bar->minimum()); });
+}
+
+void SummaryTab::highlight_section(const std::string& section_id) {
+  for (const auto& [id, button] : section_buttons) {
+    button->setStyleSheet(section_button_style(id == section_id ? HIGHLIGHT_COLOUR : "transparent"));
+  }
+}
+
+void SummaryTab::show_placeholder() {
+  clear_content();
+  auto* label = new QLabel("Run 'Collect Diagnostics' to view results");
+  label->setObjectName("placeholder");
+  label->setFont(sized_font(label, 14, false, true));
+  label->setStyleSheet(QString("color: %1;").arg(SECONDARY_TEXT));
+  label->setAlignment(Qt::AlignCenter);
+  label->setContentsMargins(0, 100, 0, 100);
+  add_block(label);
+}
+
+void SummaryTab::add_block(QWidget* block) {
+  block->setParent(content_);
+  content_layout_->insertWidget(content_layout_->count() - 1, block);
+}
+
+void SummaryTab::add_empty_note(const QString& text, int margin) {
+  auto* label = new QLabel(text);
+  label->setObjectName("emptyNote");
+  label->setStyleSheet(QString("color: %1;").arg(SECONDARY_TEXT));
+  label->setContentsMargins(0, margin, 0, margin);
+  add_block(label);
+}
+
+QWidget* SummaryTab::create_section_header(const QString& title, const QString& icon) {
+  auto* row = new QWidget;
+  row->setObjectName("sectionHeader");
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 0, 0, 15);
+  column->setSpacing(5);
+  auto* label = new QLabel(icon + " " + title, row);
+  label->setObjectName("sectionTitle");
+  label->setFont(sized_font(label, 20, true));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  column->addWidget(label);
+  auto* rule = new QFrame(row);
+  rule->setFixedHeight(2);
+  rule->setStyleSheet("background: #b3b3b3; border: none;");
+  column->addWidget(rule);
+  add_block(row);
+  return row;
+}
+
+QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows, const QString& status,
+                                     const QString& status_type) {
+  auto* card = new QFrame;
+  card->setObjectName("infoCard");
+  card->setProperty("card_title", title);
+  card->setStyleSheet("QFrame#infoCard { background: #ebebeb; border-radius: 10px; }");
+  auto* outer = new QVBoxLayout;
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  card->setLayout(outer);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(15, 10, 15, 5);
+  auto* title_label = new QLabel(title, card);
+  title_label->setObjectName("cardTitle");
+  title_label->setFont(sized_font(title_label, 14, true));
+  header->addWidget(title_label);
+  header->addStretch(1);
+  if (!status.isEmpty()) {
+    const auto [background, text] = badge_colours(status_type);
+    auto* badge = new QLabel(status, card);
+    badge->setObjectName("statusBadge");
+    badge->setProperty("status_type", status_type);
+    badge->setFont(sized_font(badge, 11, true));
+    badge->setStyleSheet(
+        QString("background: %1; color: %2; border-radius: 5px; padding: 2px 10px;").arg(background, text));
+    header->addWidget(badge);
+  }
+  outer->addLayout(header);
+
+  if (!rows.empty()) {
+    auto* block = new QGridLayout;
+    block->setContentsMargins(15, 0, 15, 10);
+    block->setVerticalSpacing(2);
+    block->setColumnStretch(1, 1);
+    int line = 0;
+    for (const auto& [key, value] : rows) {
+      auto* key_label = new QLabel(key + ":", card);
+      key_label->setObjectName("rowKey");
+      QFont bold = key_label->font();
+      bold.setBold(true);
+      key_label->setFont(bold);
+      key_label->setFixedWidth(250);
+      key_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      auto* value_label = new QLabel(value, card);
+      value_label->setObjectName("rowValue");
+      value_label->setWordWrap(true);
+      value_label->setMaximumWidth(400);
+      value_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      value_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      block->addWidget(key_label, line, 0);
+      block->addWidget(value_label, line, 1);
+      ++line;
+    }
+    outer->addLayout(block);
+  }
+
+  auto* spaced = new QWidget;
+  auto* spacing = new QVBoxLayout(spaced);
+  spacing->setContentsMargins(0, 5, 0, 5);
+  spacing->addWidget(card);
+  add_block(spaced);
+  return card;
+}
+
+QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<QStringList>& rows,
+                                 std::vector<int> column_widths) {
+  if (column_widths.empty()) {
+    for (qsizetype i = 0; i < headers.size(); ++i) column_widths.push_back(i == 0 ? 150 : 250);
+  }
+  const auto width_of = [&column_widths](qsizetype column) {
+    return column < static_cast<qsizetype>(column_widths.size()) ? column_widths[static_cast<std::size_t>(column)]
+                                                                 : 150;
+  };
+  auto* table = new QFrame;
+  table->setObjectName("summaryTable");
+  table->setStyleSheet("QFrame#summaryTable { background: #ebebeb; border-radius: 10px; }");
+  auto* column = new QVBoxLayout(table);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* header = new QFrame(table);
+  header->setObjectName("tableHeader");
+  header->setStyleSheet("QFrame#tableHeader { background: #cccccc; }");
+  auto* header_row = new QHBoxLayout(header);
+  header_row->setContentsMargins(2, 2, 2, 2);
+  header_row->setSpacing(0);
+  for (qsizetype i = 0; i < headers.size(); ++i) {
+    auto* label = new QLabel(headers[i], header);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setFixedWidth(width_of(i));
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(10, 5, 10, 5);
+    header_row->addWidget(label);
+  }
+  header_row->addStretch(1);
+  column->addWidget(header);
+
+  for (const QStringList& cells : rows) {
+    auto* row = new QFrame(table);
+    row->setObjectName("tableRow");
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(2, 0, 2, 0);
+    line->setSpacing(0);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      auto* label = new QLabel(cells[i], row);
+      label->setObjectName("tableCell");
+      label->setFixedWidth(width_of(i));
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      label->setContentsMargins(10, 3, 10, 3);
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      line->addWidget(label);
+    }
+    line->addStretch(1);
+    column->addWidget(row);
+  }
+
+  auto* spaced = new QWidget;
+  auto* spacing = new QVBoxLayout(spaced);
+  spacing->setContentsMargins(0, 5, 0, 5);
+  spacing->addWidget(table);
+  add_block(spaced);
+  return table;
+}
+
+QFrame* SummaryTab::create_note_panel(const QString& text, int wrap_width) {
+  auto* panel = new QFrame;
+  panel->setObjectName("notePanel");
+  panel->setStyleSheet("QFrame#notePanel { background: #fff3cd; border-radius: 10px; }");
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(15, 10, 15, 10);
+  auto* label = new QLabel(text, panel);
+  label->setObjectName("noteText");
+  label->setFont(sized_font(label, 11));
+  label->setStyleSheet("color: #856404;");
+  label->setAlignment(Qt::AlignLeft);
+  if (wrap_width > 0) {
+    label->setWordWrap(true);
+    label->setMaximumWidth(wrap_width);
+  }
+  layout->addWidget(label, 0, Qt::AlignHCenter);
+  auto* spaced = new QWidget;
+  auto* spacing = new QVBoxLayout(spaced);
+  spacing->setContentsMargins(0, 10, 0, 10);
+  spacing->addWidget(panel);
+  add_block(spaced);
+  return panel;
+}
+
+void SummaryTab::set_bt_action_status(const std::string& text) { post_label_text(bt_action_status, text); }
+
+void SummaryTab::set_conn_action_status(const std::string& text) { post_label_text(conn_action_status, text); }
+
+}  // namespace sorrel

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diagnostics/records.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace sorrel {
+
+class DiagnosticsCollector;
+class SorrelSupportToolController;
+
+// Rows of an info card, in their order: label, shown value.
+using CardRows = std::vector<std::pair<QString, QString>>;
+
+// The "Summary" page: a sidebar of five sections and a scrolling content area that shows one of
+// them, drawn afresh from the record each time. Widgets and drawing only; the sidebar and the
+// repair buttons call the controller.
+class SummaryTab {
+ public:
+  explicit SummaryTab(QWidget* frame);
+
+  // Destroys the content and, once the user interface thread is idle, scrolls back to the top.
+  void clear_content();
+  void highlight_section(const std::string& section_id);
+  void show_placeholder();
+
+  QWidget* create_section_header(const QString& title, const QString& icon = QString());
+  QFrame* create_info_card(const QString& title, const CardRows& rows = {}, const QString& status = QString(),
+                           const QString& status_type = "normal");
+  QFrame* create_table(const QStringList& headers, const std::vector<QStringList>& rows,
+                       std::vector<int> column_widths = {});
+
+  void render_overview(const Value& data, const DiagnosticsCollector& collector);
+  void render_registry(const Value& data, const DiagnosticsCollector& collector);
+  void render_network(const Value& data, bool export_tls);
+  void render_cred_providers(const Value& data);
+  void render_policy(const Value& data);
+
+  // Post the text to the status line drawn last; dropped when that line is gone.
+  void set_bt_action_status(const std::string& text);
+  void set_conn_action_status(const std::string& text);
+
+  QWidget* const frame;
+  SorrelSupportToolController* controller = nullptr;
+  std::vector<std::pair<std::string, QPushButton*>> section_buttons;
+  QFrame* sidebar = nullptr;
+  QScrollArea* content_frame = nullptr;
+  QPointer<QLabel> conn_action_status;
+  QPointer<QLabel> bt_action_status;
+
+ private:
+  // Adds a block below the others, across the content's width.
+  void add_block(QWidget* block);
+  // A grey label standing in for an empty table.
+  void add_empty_note(const QString& text, int margin);
+  QFrame* add_connectivity_card(const Value& data);
+  QFrame* add_bluetooth_card(const Value& data);
+  void add_registry_table(const Value& entries, const DiagnosticsCollector& collector);
+  void add_tls_part(const Value& tls_info, bool export_tls);
+  void add_provider_table(const Value& entries, const QString& empty_text);
+  QFrame* create_note_panel(const QString& text, int wrap_width);
+
+  QWidget* content_ = nullptr;
+  QVBoxLayout* content_layout_ = nullptr;
+};
+
+// Badge colours of a status type: background, text.
+std::pair<QString, QString> badge_colours(const QString& status_type);
+
+}  // namespace sorrel

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "diagnostics/tool_paths.h"
+#include "platform/simulated/simulated_facts.h"
+#include "temp_machine.h"
+
+namespace sorrel::platform {
+namespace {
+
+using testing::TempMachine;
+
+TEST(SimulatedFacts, DefaultsWithoutMachineJson) {
+  TempMachine machine;
+  const Host host = machine.host();
+  const SystemFacts& facts = *host.facts;
+  EXPECT_EQ(facts.computer_name(), "SIMULATED-PC");
+  EXPECT_TRUE(facts.is_user_an_admin());
+  EXPECT_FALSE(facts.environment_variable("ProgramData"));
+  EXPECT_EQ(facts.time_zone().standard_name, "Coordinated Universal Time");
+  EXPECT_FALSE(facts.time_zone().daylight_in_effect);
+  EXPECT_EQ(facts.processor_description(), "");
+  const auto proxy = facts.winhttp_default_proxy();
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(proxy->access_type, 1u);
+  EXPECT_FALSE(proxy->proxy);
+  EXPECT_FALSE(proxy->proxy_bypass);
+  EXPECT_FALSE(is_running_under_emulation(facts));
+  // Without registry.reg the registry is empty.
+  EXPECT_THROW(host.registry->open(RegistryRoot::local_machine, "SOFTWARE"), RegistryError);
+}
+
+TEST(SimulatedFacts, AnswersFromMachineJsonWithTheFolderSubstituted) {
+  TempMachine machine;
+  machine.machine_json(R"({
+    "computer_name": "LAPTOP-1",
+    "environment": {"ProgramData": "${MACHINE}/ProgramData", "USERNAME": "jsmith"},
+    "administrator": false,
+    "time_zone": {"standard_name": "W. Europe Standard Time", "daylight_name": "W. Europe Daylight Time",
+                  "daylight_in_effect": true},
+    "processor": "Intel(R) Core(TM) i7",
+    "winhttp_proxy": {"access_type": 3, "proxy": "proxy:8080", "proxy_bypass": "<local>"},
+    "commands": []})");
+  const Host host = machine.host();
+  const SystemFacts& facts = *host.facts;
+  EXPECT_EQ(facts.computer_name(), "LAPTOP-1");
+  EXPECT_EQ(*facts.environment_variable("PROGRAMDATA"), machine.folder().string() + "/ProgramData");
+  EXPECT_EQ(*facts.environment_variable("username"), "jsmith");
+  EXPECT_FALSE(facts.environment_variable("USERDOMAIN"));
+  EXPECT_FALSE(facts.is_user_an_admin());
+  EXPECT_EQ(facts.time_zone().daylight_name, "W. Europe Daylight Time");
+  EXPECT_TRUE(facts.time_zone().daylight_in_effect);
+  EXPECT_EQ(facts.processor_description(), "Intel(R) Core(TM) i7");
+  EXPECT_EQ(facts.winhttp_default_proxy()->access_type, 3u);
+  EXPECT_EQ(*facts.winhttp_default_proxy()->proxy, "proxy:8080");
+  EXPECT_EQ(*facts.winhttp_default_proxy()->proxy_bypass, "<local>");
+}
+
+TEST(SimulatedFacts, NullProxyMeansTheCallFails) {
+  TempMachine machine;
+  machine.machine_json(R"({"winhttp_proxy": null})");
+  EXPECT_FALSE(machine.host().facts->winhttp_default_proxy());
+}
+
+TEST(SimulatedFacts, DeclinedElevationPromptFails) {
+  TempMachine machine;
+  machine.machine_json(R"({"administrator": false, "elevation_prompt": "decline"})");
+  EXPECT_LE(machine.host().facts->shell_execute_runas("--elevated-request"), 32);
+}
+
+struct BadMachineCase {
+  const char* json;
+  const char* message_part;
+};
+
+class BadMachineJson : public ::testing::TestWithParam<BadMachineCase> {};
+
+TEST_P(BadMachineJson, IsReportedClearly) {
+  TempMachine machine;
+  machine.machine_json(GetParam().json);
+  try {
+    machine.host();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().message_part), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadMachineJson,
+                         ::testing::Values(BadMachineCase{"{", "not valid JSON"},
+                                           BadMachineCase{R"({"administrator": "yes"})", "administrator must be"},
+                                           BadMachineCase{R"({"ansi_code_page": 4242})", "ansi_code_page 4242"},
+                                           BadMachineCase{R"({"elevation_prompt": "maybe"})", "elevation_prompt"},
+                                           BadMachineCase{R"({"registry_faults": [{"key": "HKEY_USERS\\x",
+                                                            "operation": "delete"}]})",
+                                                          "unknown registry fault operation"}));
+
+TEST(SimulatedHost, MissingFolderIsReported) {
+  EXPECT_THROW(make_simulated_host("/nonexistent/machine/folder"), std::runtime_error);
+}
+
+TEST(SimulatedHost, DefaultMachineIsTheVariableOrTheDemo) {
+  const char* saved = std::getenv("SORREL_MACHINE");
+  const std::string previous = saved ? saved : "";
+  ::unsetenv("SORREL_MACHINE");
+  EXPECT_EQ(default_machine_dir(), std::string(SORREL_SOURCE_DIR) + "/machines/demo");
+  ::setenv("SORREL_MACHINE", "/some/where", 1);
+  EXPECT_EQ(default_machine_dir(), "/some/where");
+  if (saved) {
+    ::setenv("SORREL_MACHINE", previous.c_str(), 1);
+  } else {
+    ::unsetenv("SORREL_MACHINE");
+  }
+}
+
+// Tool paths and the emulation test, decided on the simulated computer's answers.
+struct EmulationCase {
+  const char* emulation;
+  const char* expected_system32;  // relative to the stand-in root; empty when resolution fails
+  const char* failure;
+};
+
+class ToolPathsOnSimulatedFacts : public ::testing::TestWithParam<EmulationCase> {};
+
+TEST_P(ToolPathsOnSimulatedFacts, FollowTheEmulationAnswers) {
+  TempMachine machine;
+  machine.machine_json(std::string(R"({"emulation": )") + GetParam().emulation + "}");
+  const Host host = machine.host();
+  if (*GetParam().failure) {
+    try {
+      resolve_tool_paths(*host.facts);
+      FAIL() << "no failure";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), GetParam().failure);
+    }
+    return;
+  }
+  const ToolPaths paths = resolve_tool_paths(*host.facts);
+  const std::string root = standin_root();
+  EXPECT_EQ(paths.system32, root + GetParam().expected_system32);
+  EXPECT_EQ(paths.powershell, paths.system32 + "/WindowsPowerShell/v1.0/powershell.exe");
+  EXPECT_EQ(paths.w32tm, paths.system32 + "/w32tm.exe");
+  EXPECT_EQ(paths.wevtutil, paths.system32 + "/wevtutil.exe");
+  // Both folders lead to the stand-in tools.
+  EXPECT_TRUE(std::filesystem::exists(paths.powershell)) << paths.powershell;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolPathsOnSimulatedFacts,
+    ::testing::Values(EmulationCase{R"({"process_machine": 0})", "/Windows/System32", ""},
+                      EmulationCase{R"({"process_machine": 332})", "/Windows/Sysnative", ""},
+                      EmulationCase{R"({"has_IsWow64Process2": false, "wow64": true})", "/Windows/Sysnative", ""},
+                      EmulationCase{R"({"has_IsWow64Process2": false, "wow64": false})", "/Windows/System32", ""},
+                      // The newer call decides when present, whatever the older one would say.
+                      EmulationCase{R"({"process_machine": 0, "wow64": true})", "/Windows/System32", ""},
+                      EmulationCase{R"({"fails": true})", "", "IsWow64Process2 failed (return value: 0)"},
+                      EmulationCase{R"({"has_IsWow64Process2": false, "fails": true})", "",
+                                    "IsWow64Process failed (return value: 0)"}));
+
+TEST(ToolPathsOnSimulatedFacts, TooLongSystemFolderFailsWithTheCallsAnswer) {
+  TempMachine machine;
+  const std::string root = "/" + std::string(250, 'r');
+  ::setenv("SORREL_STANDIN_ROOT", root.c_str(), 1);
+  const Host host = machine.host();
+  try {
+    get_system32(*host.facts);
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& error) {
+    // 251 + "/Windows/System32" (17) + the NUL.
+    EXPECT_STREQ(error.what(), "GetSystemDirectoryW failed (return value: 269)");
+  }
+  ::unsetenv("SORREL_STANDIN_ROOT");
+}
+
+// Only the Windows folder fails: a double that passes every other answer through.
+class FailingWindowsDirectory : public SimulatedFacts {
+ public:
+  using SimulatedFacts::SimulatedFacts;
+  DirectoryAnswer get_windows_directory(unsigned) const override { return DirectoryAnswer{0, ""}; }
+};
+
+TEST(ToolPathsOnSimulatedFacts, WindowsFolderFailureUnderEmulation) {
+  TempMachine machine;
+  machine.machine_json(R"({"emulation": {"process_machine": 332}})");
+  const FailingWindowsDirectory facts(load_machine_description(machine.folder().string()));
+  try {
+    get_system32(facts);
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "GetWindowsDirectoryW failed (return value: 0)");
+  }
+}
+
+}  // namespace
+}  // namespace sorrel::platform
