@@ -101,6 +101,10 @@ std::vector<FaultCase> fault_cases() {
        },
        Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
       {"OutputFolderCannotBeMade", [](const fs::path&) {}, Ending::failed, "ERROR: ", std::nullopt, true},
+      // Room for every report and the archive but not for the merged product log: the copy that was
+      // cut short is named in a line, and the run goes on.
+      {"ProductLogCopyCutShortIsReported", [](const fs::path&) {}, Ending::complete, "Failed to copy sorrel.log: ",
+       rlim_t{8192}, false},
       {"WriteFailsPartWay", [](const fs::path&) {}, Ending::failed, "ERROR: ", rlim_t{4096}, false},
   };
 }
