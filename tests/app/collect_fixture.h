@@ -29,6 +29,10 @@ struct CollectOutcome {
 // full disk or a quota stops a write part-way.
 inline CollectOutcome run_collect(const std::vector<std::string>& args,
                                   std::optional<rlim_t> file_size_limit = std::nullopt) {
+  // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
+  std::vector<char*> argv{const_cast<char*>(SORREL_COLLECT_EXE)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {};
   const pid_t child = fork();
@@ -42,9 +46,6 @@ inline CollectOutcome run_collect(const std::vector<std::string>& args,
       const rlimit limit{*file_size_limit, *file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<char*> argv{const_cast<char*>(SORREL_COLLECT_EXE)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
