@@ -13,6 +13,7 @@
 #include "logs/local_date_time.h"
 #include "logs/log_copy.h"
 #include "logs/log_line.h"
+#include "logs/text_decoder.h"
 
 namespace {
 
@@ -28,8 +29,13 @@ class CountingSink : public sorrel::ByteSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  static_cast<void>(sorrel::match_log_header(bytes));
-  static_cast<void>(sorrel::could_become_log_header(bytes));
+  // The header pattern is only ever given decoded text, as the readers below give it.
+  std::string text;
+  sorrel::StreamingTextDecoder decoder;
+  decoder.decode(bytes, text);
+  decoder.finish(text);
+  static_cast<void>(sorrel::match_log_header(text));
+  static_cast<void>(sorrel::could_become_log_header(text));
   static const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("sorrel-fuzz-log-" + std::to_string(getpid()) + ".log");
   {
