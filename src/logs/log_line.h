@@ -32,7 +32,7 @@ struct LogHeader {
 // Applies LOG_LINE_RE at the start of `line` (valid UTF-8). nullopt for a continuation line.
 std::optional<LogHeader> match_log_header(std::string_view line);
 
-// True when `text`, the start of a line, is no header line yet but could be one once the rest
+// True when `text` (valid UTF-8), the start of a line, is no header line yet but could be one once the rest
 // of the line follows (it stops inside the date-time or the bracketed numbers).
 bool could_become_log_header(std::string_view text);
 

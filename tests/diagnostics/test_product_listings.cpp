@@ -60,17 +60,16 @@ TEST(RegistryListings, KeepEnumerationOrderTypesAndData) {
   EXPECT_EQ(display_form(listing["Big"]["value"]), "9223372036854775809");
 }
 
-TEST(RegistryListings, OfflineKeepsEveryValueThenItsSubkeys) {
+TEST(RegistryListings, OfflineKeepsEveryValueButTheSecretThenItsSubkeys) {
   RegistryMachine machine(PRODUCT_KEY + OFFLINE_KEY +
-                          "\"SKey\"=\"offline-secret\"\n\"Counter\"=dword:00000003\n"
+                          "\"sKEY\"=\"offline-secret\"\n\"Counter\"=dword:00000003\n"
                           "[" +
                           PRODUCT_PATH +
                           "\\offline\\cache]\n\"x\"=\"y\"\n"
                           "[" +
                           PRODUCT_PATH + "\\offline\\Tokens]\n");
   const Value offline = machine->get_offline_registry_info();
-  const Value expected = {{"SKey", entry("offline-secret", 1)},
-                          {"Counter", entry(3U, 4)},
+  const Value expected = {{"Counter", entry(3U, 4)},
                           {"[subkey] cache", entry("(subkey)", 0)},
                           {"[subkey] Tokens", entry("(subkey)", 0)}};
   EXPECT_EQ(offline, expected);

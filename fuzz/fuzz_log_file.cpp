@@ -1,0 +1,53 @@
+// The product log's header pattern, the whole-file parser and the recent-part copy on any bytes, with
+// small read blocks so that lines cross block edges.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "logs/byte_sink.h"
+#include "logs/local_date_time.h"
+#include "logs/log_copy.h"
+#include "logs/log_line.h"
+#include "logs/text_decoder.h"
+
+namespace {
+
+class CountingSink : public sorrel::ByteSink {
+ public:
+  void write(std::string_view bytes) override { written += bytes.size(); }
+  void flush() override {}
+  void close() override {}
+  std::size_t written = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // The header pattern is only ever given decoded text, as the readers below give it.
+  std::string text;
+  sorrel::StreamingTextDecoder decoder;
+  decoder.decode(bytes, text);
+  decoder.finish(text);
+  static_cast<void>(sorrel::match_log_header(text));
+  static_cast<void>(sorrel::could_become_log_header(text));
+  static const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("sorrel-fuzz-log-" + std::to_string(getpid()) + ".log");
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static_cast<void>(sorrel::_parse_log_file(path, 7));
+  static_cast<void>(sorrel::_parse_log_file(path));
+  CountingSink merged;
+  try {
+    static_cast<void>(sorrel::copy_recent_part(path, sorrel::LocalDateTime{2026, 12, 13, 10, 0, 0}, merged, 5));
+  } catch (const std::exception&) {
+  }
+  return 0;
+}

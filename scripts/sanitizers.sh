@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the whole suite with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan) and the threaded
+# tests with ThreadSanitizer (build-tsan), runs them, and fails on any report.
+# Usage: scripts/sanitizers.sh [asan|tsan|all]
+# SORREL_SANITIZE_GUI=OFF leaves the Qt window and its tests out (a quicker local run); CI keeps them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+stage="${1:-all}"
+gui="${SORREL_SANITIZE_GUI:-ON}"
+jobs="${SORREL_JOBS:-2}"
+export QT_QPA_PLATFORM=offscreen
+suppressions="$PWD/scripts/sanitizers"
+
+configure() {  # build-dir sanitizers
+  # Packages come from scripts/setup.sh, which CI runs first.
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORREL_SANITIZE="$2" \
+    -DSORREL_BUILD_GUI="$gui" >&2
+}
+
+run_asan() {
+  configure build-asan 'address;undefined'
+  cmake --build build-asan -j"$jobs"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+}
+
+# The tests whose code runs on more than one thread: the collection run, repair workers and the
+# collected data (controller), posting from workers to the window (ui).
+run_tsan() {
+  configure build-tsan thread
+  local targets=(tests_controller sorrel-standin)
+  [ "$gui" = OFF ] || targets+=(tests_ui)
+  cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
+  build-tsan/tests/tests_controller
+  if [ "$gui" != OFF ]; then
+    build-tsan/tests/tests_ui --gtest_filter='CollectRun.*:MainWindow.*Thread*:MainWindow.*Closed*:SummaryPage.Recheck*'
+  fi
+}
+
+start=$SECONDS
+case "$stage" in
+  asan) run_asan ;;
+  tsan) run_tsan ;;
+  all) run_asan; run_tsan ;;
+  *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
+esac
+echo "Sanitizer stage ($stage) finished in $((SECONDS - start)) s"

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/collect_fixture.h"
+
+namespace sorrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+const fs::path PRODUCT_LOGS = fs::path("ProgramData") / "Sorrel Security";
+
+// How a run ends: complete with an archive, or on the failure path with its one error line.
+enum class Ending { complete, failed };
+
+struct FaultCase {
+  std::string label;
+  std::function<void(const fs::path& machine)> break_machine;
+  Ending ending;
+  std::string expected_line;  // a text the collector must print
+  std::optional<rlim_t> file_size_limit;
+  bool output_under_a_file = false;  // the output folder cannot be made
+};
+
+void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
+  Json json = Json::parse(read_file_bytes(machine / "machine.json"));
+  edit(json);
+  write_file_bytes(machine / "machine.json", json.dump(2));
+}
+
+// Every PowerShell run answers with `stdout_text` first, whatever its command.
+std::function<void(const fs::path&)> every_powershell_answer(std::string stdout_text) {
+  return [stdout_text](const fs::path& machine) {
+    edit_machine_json(machine, [&](Json& json) {
+      json["commands"].insert(json["commands"].begin(),
+                              Json{{"program", "powershell.exe"}, {"command_pattern", "(?s).*"}, {"stdout", stdout_text}});
+    });
+  };
+}
+
+std::string random_bytes(std::size_t size) {
+  std::mt19937 generator(20261215);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+std::vector<FaultCase> fault_cases() {
+  const std::string product_key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv";
+  return {
+      {"ProductKeyDeniedEndsOnTheFailurePath",
+       [product_key](const fs::path& machine) {
+         edit_machine_json(machine, [&](Json& json) {
+           json["registry_faults"] = Json::array({{{"key", product_key}, {"operation", "open"}, {"error", "access_denied"}}});
+         });
+       },
+       Ending::failed, "ERROR: ", std::nullopt, false},
+      {"ListingFaultsAndAbsentToolsStillComplete",
+       [](const fs::path& machine) {
+         edit_machine_json(machine, [](Json& json) {
+           json["registry_faults"] = Json::array(
+               {{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Authentication\\Credential Providers"},
+                 {"operation", "enumerate"},
+                 {"error", "other"}},
+                {{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+                 {"operation", "open"},
+                 {"error", "access_denied"}}});
+           json["absent_tools"] = Json::array({"powershell.exe", "w32tm.exe", "wevtutil.exe"});
+         });
+       },
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      {"GarbageFromEveryPowerShellRun", every_powershell_answer("\x01\x7f{\"not json\": [1, 2,\r\n}}}\xc3\xbf\xc3\xbe garbage"),
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      {"JsonOfTheWrongShapeFromEveryPowerShellRun",
+       every_powershell_answer("[{\"ifIndex\": \"7; Stop-Computer\", \"NextHop\": {\"x\": null}, \"StatusCode\": -1e999}]"),
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      {"HugeOutputFromEveryPowerShellRun", every_powershell_answer(std::string(1 << 20, 'A') + "\r\n"), Ending::complete,
+       "Diagnostics saved to: ", std::nullopt, false},
+      {"ProductLogOfRandomBytes",
+       [](const fs::path& machine) { write_file_bytes(machine / PRODUCT_LOGS / "sorrel.log", random_bytes(1 << 20)); },
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      {"ProductLogOfOneHugeLineWithoutABreak",
+       [](const fs::path& machine) {
+         std::ofstream log(machine / PRODUCT_LOGS / "sorrel.log", std::ios::binary | std::ios::trunc);
+         const std::string block(1 << 20, 'x');
+         for (int i = 0; i < 200; ++i) log << block;
+       },
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      // A log listed but gone when it is read, as when the product rotates it in between.
+      {"ProductLogGoneBetweenListingAndReading",
+       [](const fs::path& machine) {
+         fs::create_symlink(machine / "no-such-file", machine / PRODUCT_LOGS / "sorrel_2026-12-15-09-00-00.log");
+       },
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      {"OutputFolderCannotBeMade", [](const fs::path&) {}, Ending::failed, "ERROR: ", std::nullopt, true},
+      // Room for every report and the archive but not for the merged product log: the copy that was
+      // cut short is named in a line, and the run goes on.
+      {"ProductLogCopyCutShortIsReported", [](const fs::path&) {}, Ending::complete, "Failed to copy sorrel.log: ",
+       rlim_t{8192}, false},
+      {"WriteFailsPartWay", [](const fs::path&) {}, Ending::failed, "ERROR: ", rlim_t{4096}, false},
+  };
+}
+
+// The bytes of every file of the computer's product-log folder, by name (size and time for big ones).
+std::map<std::string, std::string> product_log_state(const fs::path& machine) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : fs::directory_iterator(machine / PRODUCT_LOGS)) {
+    const fs::path& path = entry.path();
+    if (!fs::exists(path)) {
+      state[path.filename().string()] = "(dangling)";
+    } else if (fs::file_size(path) > (16U << 20)) {
+      state[path.filename().string()] = std::to_string(fs::file_size(path)) + "@" +
+                                        std::to_string(fs::last_write_time(path).time_since_epoch().count());
+    } else {
+      state[path.filename().string()] = read_file_bytes(path);
+    }
+  }
+  return state;
+}
+
+std::vector<fs::path> run_folders(const fs::path& output) {
+  std::vector<fs::path> folders;
+  if (!fs::is_directory(output)) return folders;
+  for (const auto& entry : fs::directory_iterator(output)) {
+    if (entry.is_directory()) folders.push_back(entry.path());
+  }
+  return folders;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultMatrix, EndsAsItShouldAndLosesNothing) {
+  const FaultCase& fault = GetParam();
+  TempDir dir;
+  const fs::path machine = copy_demo_machine(dir);
+  fault.break_machine(machine);
+  const auto logs_before = product_log_state(machine);
+
+  fs::path output = dir.path() / "out";
+  fs::create_directories(output);
+  if (fault.output_under_a_file) {
+    write_file_bytes(output / "a-file", "x");
+    output = output / "a-file" / "out";
+  }
+  const CollectOutcome outcome =
+      run_collect({"--machine", machine.string(), "--output", output.string(), "--time", "24"}, fault.file_size_limit);
+
+  ASSERT_NE(outcome.exit_code, -1) << "crashed:\n" << outcome.out;
+  EXPECT_NE(outcome.out.find(fault.expected_line), std::string::npos) << outcome.out;
+  EXPECT_EQ(product_log_state(machine), logs_before) << "a product log changed";
+
+  if (fault.ending == Ending::complete) {
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
+    const auto archives = entries_of(output, ".zip");
+    ASSERT_EQ(archives.size(), 1U) << outcome.out;
+    EXPECT_TRUE(unpack(archives.front(), dir.path() / "unpacked")) << "archive does not unpack";
+    EXPECT_TRUE(run_folders(output).empty()) << "the run folder stays after a complete archive";
+  } else {
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
+    EXPECT_EQ(outcome.out.find("Diagnostics saved to: "), std::string::npos) << outcome.out;
+    // Whatever the run had gathered is still on disk for another try; no half archive poses as one.
+    if (!fault.output_under_a_file) {
+      EXPECT_EQ(run_folders(output).size(), 1U) << "the run folder was lost";
+      for (const fs::path& archive : entries_of(output, ".zip")) {
+        EXPECT_TRUE(unpack(archive, dir.path() / "check")) << "broken archive left: " << archive;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(fault_cases()),
+                         [](const auto& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace sorrel::testing
