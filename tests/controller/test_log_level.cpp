@@ -7,6 +7,7 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "controller/startup.h"
+#include "support/environment_facts.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
 
@@ -64,7 +65,7 @@ class FakeRegistry : public platform::Registry {
 };
 
 // Records the three Win32 calls of start-up and answers the environment.
-class FakeFacts : public platform::SystemFacts {
+class FakeFacts : public testing::EnvironmentOnly {
  public:
   bool admin = false;
   std::intptr_t shell_execute_answer = 42;
@@ -80,14 +81,6 @@ class FakeFacts : public platform::SystemFacts {
   void message_box(const std::string& text, const std::string& caption, unsigned style) const override {
     boxes.push_back(caption + "|" + std::to_string(style) + "|" + text);
   }
-  platform::DirectoryAnswer get_system_directory(unsigned) const override { return {}; }
-  platform::DirectoryAnswer get_windows_directory(unsigned) const override { return {}; }
-  std::optional<platform::Wow64Process2Answer> is_wow64_process2() const override { return std::nullopt; }
-  platform::Wow64ProcessAnswer is_wow64_process() const override { return {}; }
-  std::optional<platform::WinHttpProxyInfo> winhttp_default_proxy() const override { return std::nullopt; }
-  std::string computer_name() const override { return "PC"; }
-  platform::TimeZoneNames time_zone() const override { return {}; }
-  std::string processor_description() const override { return ""; }
   std::optional<std::string> environment_variable(const std::string& name) const override {
     return name == "ProgramData" ? program_data : std::nullopt;
   }
