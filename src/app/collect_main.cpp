@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     sorrel::platform::Host host = sorrel::platform::make_host();
 #else
-    sorrel::platform::Host host = options.machine ? sorrel::platform::make_simulated_host(*options.machine)
-                                                  : sorrel::platform::make_host();
+    sorrel::platform::Host host =
+        options.machine ? sorrel::platform::make_simulated_host(*options.machine) : sorrel::platform::make_host();
 #endif
     sorrel::ToolPaths tools = sorrel::resolve_tool_paths(*host.facts);
     options.params.output_path = options.output.value_or(sorrel::product_data_directory_or_default(*host.facts));

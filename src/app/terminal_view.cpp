@@ -22,8 +22,11 @@ void TerminalView::update_status(const std::string& text, double fraction) {
   }
   if (show_progress_) {
     const int percent = static_cast<int>(std::lround(fraction * 100.0));
-    progress_ << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << "%] " << text
-              << std::flush;
+    progress_ << "\r\033[K["
+              << (percent < 10    ? "  "
+                  : percent < 100 ? " "
+                                  : "")
+              << percent << "%] " << text << std::flush;
   }
 }
 

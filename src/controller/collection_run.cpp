@@ -111,7 +111,8 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
       const auto [app_exported, sec_exported] = services_.gatherer->export_event_logs(run_folder, params, log);
       report.app_log_exported = app_exported;
       report.sec_log_exported = sec_exported;
-      _log(app_exported || sec_exported ? "Event logs exported" : "Event logs export completed with errors (see above)");
+      _log(app_exported || sec_exported ? "Event logs exported"
+                                        : "Event logs export completed with errors (see above)");
     }
     report.export_app_logs = params.export_app_logs;
     report.export_sec_logs = params.export_sec_logs;

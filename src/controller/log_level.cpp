@@ -101,8 +101,8 @@ void SorrelSupportToolController::refresh_loglevel_status() {
 void SorrelSupportToolController::set_log_level() {
   const std::string word = loglevel_word_for_button(view_->loglevel_choice());
   try {
-    const auto key =
-        services_.host.registry->open(platform::RegistryRoot::local_machine, LOCAL_REG, platform::RegistryAccess::set_value);
+    const auto key = services_.host.registry->open(platform::RegistryRoot::local_machine, LOCAL_REG,
+                                                   platform::RegistryAccess::set_value);
     key->set_dword("Debug", level_number_for_word(word));
   } catch (const RegistryError& error) {
     view_->log_result(error.kind() == RegistryErrorKind::access_denied ? "ERROR: Administrator privileges required"

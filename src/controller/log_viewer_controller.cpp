@@ -83,9 +83,9 @@ void SorrelSupportToolController::browse_log_file() {
 
 void SorrelSupportToolController::load_current_sorrel_log() {
   const auto program_data = services_.host.facts->environment_variable("ProgramData");
-  const std::string path = program_data
-                               ? platform::join_path(platform::join_path(*program_data, "Sorrel Security"), "sorrel.log")
-                               : std::string("Sorrel Security\\sorrel.log");
+  const std::string path =
+      program_data ? platform::join_path(platform::join_path(*program_data, "Sorrel Security"), "sorrel.log")
+                   : std::string("Sorrel Security\\sorrel.log");
   std::error_code error;
   if (std::filesystem::is_regular_file(fs_path(path), error)) {
     add_and_load_log(path);
@@ -118,8 +118,8 @@ void SorrelSupportToolController::add_and_load_log(const std::string& path) {
 }
 
 void SorrelSupportToolController::on_log_file_selected(const std::string& choice) {
-  const auto entry = std::find_if(log_history.begin(), log_history.end(),
-                                  [&](const LogHistoryEntry& e) { return e.name == choice; });
+  const auto entry =
+      std::find_if(log_history.begin(), log_history.end(), [&](const LogHistoryEntry& e) { return e.name == choice; });
   if (entry == log_history.end()) return;
   _start_log_load(entry->path, entry->name);
 }

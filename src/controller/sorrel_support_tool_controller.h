@@ -101,7 +101,7 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void copy_filtered_to_clipboard();
 
   std::vector<LogHistoryEntry> log_history;
-  std::shared_ptr<const LogIndex> log_all_lines;          // null until a file is loaded
+  std::shared_ptr<const LogIndex> log_all_lines;           // null until a file is loaded
   std::shared_ptr<const LogSelection> log_filtered_lines;  // null until a filtering
   // Runs loading, filtering and export off the user interface thread; tests may run it inline.
   std::function<void(std::function<void()>)> run_log_worker;
@@ -114,7 +114,6 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   std::shared_ptr<std::atomic<bool>> log_filter_cancel_;
 
  public:
-
  private:
   std::shared_ptr<View> view_;
   ControllerServices services_;

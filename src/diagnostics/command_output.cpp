@@ -24,9 +24,7 @@ JsonReading read_json_object(std::string_view text) {
   return reading;
 }
 
-bool is_blank(std::string_view text) {
-  return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
-}
+bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
 
 std::string text_field(const Value& record, const std::string& key, const std::string& fallback) {
   if (!record.is_object()) return fallback;

@@ -34,7 +34,8 @@ Value judge_ping_body(const Value& reply) {
   const Value stat = value_or(body.value, "stat", nullptr);
   if (stat != "OK") return failed_with_code(200, "Unexpected response body from /auth/v2/ping");
   const auto response = body.value.find("response");
-  if (response != body.value.end() && !response->is_object()) return failed("Reply field response is not a JSON object");
+  if (response != body.value.end() && !response->is_object())
+    return failed("Reply field response is not a JSON object");
   if (response == body.value.end() || !is_truthy(value_or(*response, "time", nullptr))) {
     return failed_with_code(200, "Unexpected response body from /auth/v2/ping");
   }

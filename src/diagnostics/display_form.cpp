@@ -100,8 +100,7 @@ std::string display_form(const Value& value) {
       return buffer.data();
     }
     case Value::value_t::object:
-    case Value::value_t::discarded:
-      break;
+    case Value::value_t::discarded: break;
   }
   return value.dump();
 }

@@ -90,8 +90,7 @@ Value wireless_from(const platform::CommandResult& run) {
 }
 
 // True exactly when the value reads as the whole number `expected`; any failure reads as false.
-bool registry_number_is(const platform::Registry& registry, const char* path, const char* name,
-                        std::int64_t expected) {
+bool registry_number_is(const platform::Registry& registry, const char* path, const char* name, std::int64_t expected) {
   try {
     const auto key = registry.open(platform::RegistryRoot::local_machine, path);
     return whole_number(read_reg_value(*key, name)) == expected;
@@ -109,7 +108,8 @@ Value DiagnosticsCollector::get_network_info() const {
   }
 
   const auto fail_route = [&](const std::string& message) { section["default_route"] = error_record(message); };
-  const StepAnswer route = read_step(run_powershell(*host_.commands, tools_, ROUTE_QUERY, NETWORK_QUERY_TIMEOUT_SECONDS));
+  const StepAnswer route =
+      read_step(run_powershell(*host_.commands, tools_, ROUTE_QUERY, NETWORK_QUERY_TIMEOUT_SECONDS));
   if (!route.error.empty()) {
     fail_route(route.error);
   } else if (route.answered) {
@@ -121,8 +121,8 @@ Value DiagnosticsCollector::get_network_info() const {
     // Both fields come from outside and go into command text: only an address text and a whole number do.
     const Value next_hop = value_or(route.object, "NextHop", nullptr);
     if (next_hop.is_string() && is_ip_address_text(next_hop.get_ref<const std::string&>())) {
-      const StepAnswer neighbor = read_step(run_powershell(*host_.commands, tools_, neighbor_query(next_hop.get<std::string>()),
-                                                           NETWORK_QUERY_TIMEOUT_SECONDS));
+      const StepAnswer neighbor = read_step(run_powershell(
+          *host_.commands, tools_, neighbor_query(next_hop.get<std::string>()), NETWORK_QUERY_TIMEOUT_SECONDS));
       if (!neighbor.error.empty()) {
         fail_route(neighbor.error);
         failed = true;

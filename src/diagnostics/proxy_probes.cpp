@@ -83,8 +83,7 @@ std::optional<std::string> DiagnosticsCollector::_get_winhttp_proxy() const {
   try {
     // The platform layer frees the strings the call returned, whatever the access type.
     const auto config = host_.facts->winhttp_default_proxy();
-    if (!config || config->access_type != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !config->proxy ||
-        config->proxy->empty()) {
+    if (!config || config->access_type != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !config->proxy || config->proxy->empty()) {
       return std::nullopt;
     }
     return config->proxy;

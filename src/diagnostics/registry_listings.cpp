@@ -50,9 +50,7 @@ Value list_key(const platform::Host& host, const std::string& path, bool with_su
 
 Value DiagnosticsCollector::get_registry_info() const { return list_key(host_, local_reg_, false); }
 
-Value DiagnosticsCollector::get_gpo_registry_info() const {
-  return list_key(host_, gpo_reg_, false);
-}
+Value DiagnosticsCollector::get_gpo_registry_info() const { return list_key(host_, gpo_reg_, false); }
 
 // The offline key may hold a copy of the secret too; it is left out there just the same.
 Value DiagnosticsCollector::get_offline_registry_info() const {

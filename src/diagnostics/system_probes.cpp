@@ -88,7 +88,8 @@ Value DiagnosticsCollector::get_security_info() const {
   const auto antivirus = run_powershell(*host_.commands, tools_, ANTIVIRUS_QUERY, SECURITY_QUERY_TIMEOUT_SECONDS);
   if (exited(antivirus) && !trim(antivirus.stdout_text).empty()) record["antivirus"] = trim(antivirus.stdout_text);
 
-  record["tpm_present"] = tpm_presence(run_powershell(*host_.commands, tools_, TPM_QUERY, SECURITY_QUERY_TIMEOUT_SECONDS));
+  record["tpm_present"] =
+      tpm_presence(run_powershell(*host_.commands, tools_, TPM_QUERY, SECURITY_QUERY_TIMEOUT_SECONDS));
   return record;
 }
 

@@ -31,7 +31,8 @@ std::string get_system32(const platform::SystemFacts& facts) {
   if (!is_running_under_emulation(facts)) return system.path;
   const auto windows = facts.get_windows_directory(kMaxPath);
   if (windows.return_value == 0 || windows.return_value >= kMaxPath) {
-    throw std::runtime_error("GetWindowsDirectoryW failed (return value: " + std::to_string(windows.return_value) + ")");
+    throw std::runtime_error("GetWindowsDirectoryW failed (return value: " + std::to_string(windows.return_value) +
+                             ")");
   }
   return platform::join_path(windows.path, "Sysnative");
 }

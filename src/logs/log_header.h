@@ -12,7 +12,7 @@ enum class LogLevel : std::uint8_t { info, debug, warning, trace, error, other }
 
 inline constexpr std::size_t LOG_LEVEL_COUNT = 6;
 inline constexpr std::array<std::string_view, LOG_LEVEL_COUNT> LOG_LEVEL_NAMES{"info",  "debug", "warning",
-                                                                              "trace", "error", "other"};
+                                                                               "trace", "error", "other"};
 
 inline std::string_view log_level_name(LogLevel level) { return LOG_LEVEL_NAMES[static_cast<std::size_t>(level)]; }
 

@@ -32,9 +32,7 @@ class LogIndex {
   static std::shared_ptr<const LogIndex> load(const std::string& path) { return load(path, LoadOptions{}); }
 
   std::size_t line_count() const { return starts_.size(); }
-  std::string_view raw(std::size_t line) const {
-    return {text_.get() + starts_[line], lengths_[line]};
-  }
+  std::string_view raw(std::size_t line) const { return {text_.get() + starts_[line], lengths_[line]}; }
   LogLevel level(std::size_t line) const { return static_cast<LogLevel>(flags_[line] & LEVEL_MASK); }
   bool is_header(std::size_t line) const { return (flags_[line] & HEADER_FLAG) != 0; }
   std::uint64_t line_begin(std::size_t line) const { return starts_[line]; }

@@ -19,8 +19,7 @@ enum class RegistryErrorKind { not_found, access_denied, other };
 
 class RegistryError : public std::runtime_error {
  public:
-  RegistryError(RegistryErrorKind kind, const std::string& message)
-      : std::runtime_error(message), kind_(kind) {}
+  RegistryError(RegistryErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   RegistryErrorKind kind() const noexcept { return kind_; }
 
  private:

@@ -53,15 +53,15 @@ std::optional<std::string> folder_dialog(QWidget* parent, const std::string& sta
 }
 
 std::optional<std::string> open_log_dialog(QWidget* parent, const std::string& start_folder) {
-  const QString chosen = QFileDialog::getOpenFileName(parent, "Select Sorrel Log File",
-                                                      QString::fromStdString(start_folder),
-                                                      "Log files (*.log);;All files (*.*)");
+  const QString chosen = QFileDialog::getOpenFileName(
+      parent, "Select Sorrel Log File", QString::fromStdString(start_folder), "Log files (*.log);;All files (*.*)");
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
 }
 
 std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& initial_name) {
-  QFileDialog dialog(parent, "Export Filtered Log", QString(), "Log files (*.log);;Text files (*.txt);;All files (*.*)");
+  QFileDialog dialog(parent, "Export Filtered Log", QString(),
+                     "Log files (*.log);;Text files (*.txt);;All files (*.*)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("log");
   dialog.selectFile(QString::fromStdString(initial_name));

@@ -21,18 +21,22 @@ class FixedProbes : public DiagnosticsProbes {
   std::string failing;
   Value bluetooth = {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}};
 
-  Value get_sorrel_info() const override { return answer("get_sorrel_info", {{"installed", true}, {"version", "3.1.0"}}); }
+  Value get_sorrel_info() const override {
+    return answer("get_sorrel_info", {{"installed", true}, {"version", "3.1.0"}});
+  }
   Value get_system_info() const override { return answer("get_system_info", {{"os", "Windows 11 Pro, 23H2"}}); }
   Value get_time_sync_info() const override { return answer("get_time_sync_info", {{"sync_status", "Synchronized"}}); }
   Value get_security_info() const override { return answer("get_security_info", {{"bitlocker", "On"}}); }
   Value get_bluetooth_info() const override { return answer("get_bluetooth_info", bluetooth); }
   Value get_registry_info() const override {
-    return answer("get_registry_info", {{"Host", {{"value", "api.example.test"}, {"type", 1}}},
-                                        {"Debug", {{"value", 2}, {"type", 4}}}});
+    return answer("get_registry_info",
+                  {{"Host", {{"value", "api.example.test"}, {"type", 1}}}, {"Debug", {{"value", 2}, {"type", 4}}}});
   }
   Value analyze_credential_providers() const override { return answer("analyze_credential_providers", {{"total", 7}}); }
   Value get_network_info() const override { return answer("get_network_info", Value::object()); }
-  Value check_sorrel_connectivity() const override { return answer("check_sorrel_connectivity", {{"status", "Connected"}}); }
+  Value check_sorrel_connectivity() const override {
+    return answer("check_sorrel_connectivity", {{"status", "Connected"}});
+  }
   Value get_policy_info() const override { return answer("get_policy_info", Value::object()); }
   Value get_tls_info() const override { return answer("get_tls_info", {{"TLS 1.2", {{"enabled", true}}}}); }
 
@@ -51,7 +55,8 @@ class FixedGatherer : public LogGathering {
     log("  Copied: sorrel.log");
     return copy_result;
   }
-  std::pair<bool, bool> export_event_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+  std::pair<bool, bool> export_event_logs(const std::string&, const CollectionParams&,
+                                          const LineSink& log) const override {
     log("  Application log exported");
     return export_result;
   }
@@ -156,25 +161,39 @@ TEST(CollectionRun, ReportsEveryStepInOrderWithEverythingOn) {
   CollectionUnderTest run(params_in(dir, true, true, true));
   run.go();
   const std::vector<std::string> expected_statuses = {
-      "Checking Sorrel installation...", "Collecting system information...", "Checking time synchronization...",
-      "Collecting security information...", "Checking Bluetooth adapter...", "Reading registry settings...",
-      "Analyzing credential providers...", "Collecting network settings...", "Testing Sorrel connectivity...",
-      "Analyzing policy settings...", "Collecting TLS settings...", "Copying Sorrel logs...",
-      "Exporting event logs...", "Generating reports...", "Creating ZIP archive...", "Complete!"};
+      "Checking Sorrel installation...",   "Collecting system information...",
+      "Checking time synchronization...",  "Collecting security information...",
+      "Checking Bluetooth adapter...",     "Reading registry settings...",
+      "Analyzing credential providers...", "Collecting network settings...",
+      "Testing Sorrel connectivity...",    "Analyzing policy settings...",
+      "Collecting TLS settings...",        "Copying Sorrel logs...",
+      "Exporting event logs...",           "Generating reports...",
+      "Creating ZIP archive...",           "Complete!"};
   EXPECT_EQ(run.status_texts(), expected_statuses);
 
   const std::string archive = (std::filesystem::path(run.view->options.output_path) / "SorrelSupport.zip").string();
-  const std::vector<std::string> expected_lines = {
-      "Starting diagnostic collection...", "Sorrel Version: 3.1.0", "OS: Windows 11 Pro, 23H2",
-      "Time sync: Synchronized", "BitLocker: On", "Bluetooth: OK (v5.0)", "Registry keys collected: 2 values",
-      "Credential providers: 7 found", "Network settings collected", "Sorrel connectivity: Connected",
-      "Policy settings analyzed", "TLS settings collected", "  Copied: sorrel.log", "  Application log exported",
-      "Event logs exported", "\n✓ Diagnostics saved to: " + archive, "Please send this file to Sorrel Support."};
+  const std::vector<std::string> expected_lines = {"Starting diagnostic collection...",
+                                                   "Sorrel Version: 3.1.0",
+                                                   "OS: Windows 11 Pro, 23H2",
+                                                   "Time sync: Synchronized",
+                                                   "BitLocker: On",
+                                                   "Bluetooth: OK (v5.0)",
+                                                   "Registry keys collected: 2 values",
+                                                   "Credential providers: 7 found",
+                                                   "Network settings collected",
+                                                   "Sorrel connectivity: Connected",
+                                                   "Policy settings analyzed",
+                                                   "TLS settings collected",
+                                                   "  Copied: sorrel.log",
+                                                   "  Application log exported",
+                                                   "Event logs exported",
+                                                   "\n✓ Diagnostics saved to: " + archive,
+                                                   "Please send this file to Sorrel Support."};
   EXPECT_EQ(run.view->lines, expected_lines);
 
   const std::vector<std::string> expected_writes = {"write_sorrel_support_log", "write_credprov_file",
-                                                    "write_network_file", "write_policy_file", "write_tls_file",
-                                                    "create_zip"};
+                                                    "write_network_file",       "write_policy_file",
+                                                    "write_tls_file",           "create_zip"};
   EXPECT_EQ(run.writer->calls, expected_writes);
   EXPECT_TRUE(run.view->summary_button_visible);
   EXPECT_TRUE(run.view->results_visible);
@@ -182,9 +201,9 @@ TEST(CollectionRun, ReportsEveryStepInOrderWithEverythingOn) {
   const Value data = run.controller->collected_data.snapshot();
   std::vector<std::string> keys;
   for (const auto& [key, section] : data.items()) keys.push_back(key);
-  const std::vector<std::string> expected_keys = {"sorrel_info", "system_info", "time_sync", "security_info",
-                                                  "bluetooth_info", "registry_info", "cred_providers",
-                                                  "network_info", "connectivity", "policy_info", "tls_info"};
+  const std::vector<std::string> expected_keys = {"sorrel_info",    "system_info",   "time_sync",      "security_info",
+                                                  "bluetooth_info", "registry_info", "cred_providers", "network_info",
+                                                  "connectivity",   "policy_info",   "tls_info"};
   EXPECT_EQ(keys, expected_keys);
   const ReportData& report = run.writer->report;
   EXPECT_TRUE(report.sorrel_log_copied);
@@ -289,8 +308,8 @@ TEST(CollectionRun, MakesTheRunFolderWithMissingParentsAndTheLocalTimeName) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, false, false, false));
   run.go();
-  const std::string name = "SorrelSupport_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000),
-                                                                "%Y-%m-%d-%H-%M-%S");
+  const std::string name =
+      "SorrelSupport_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(run.view->options.output_path) / name));
   EXPECT_EQ(name.size(), std::string("SorrelSupport_2024-03-05-14-07-09").size());
 }

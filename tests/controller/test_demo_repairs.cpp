@@ -16,7 +16,8 @@ class DemoRepairs : public ::testing::Test {
   void SetUp() override {
     platform::Host host = platform::make_simulated_host(SORREL_SOURCE_DIR "/machines/demo-repairs");
     view = std::make_shared<testing::RecordingView>();
-    controller = std::make_shared<SorrelSupportToolController>(view, make_services(host, resolve_tool_paths(*host.facts)));
+    controller =
+        std::make_shared<SorrelSupportToolController>(view, make_services(host, resolve_tool_paths(*host.facts)));
   }
 
   // The last text the named status line received once a verdict arrived.

@@ -29,12 +29,15 @@ struct FakeRegistryData {
 class FakeKey : public platform::RegistryKey {
  public:
   FakeKey(std::shared_ptr<FakeRegistryData> data, std::string path) : data_(std::move(data)), path_(std::move(path)) {}
-  std::unique_ptr<RegistryKey> open_subkey(const std::string&) const override { throw RegistryError(RegistryErrorKind::not_found, "not found"); }
+  std::unique_ptr<RegistryKey> open_subkey(const std::string&) const override {
+    throw RegistryError(RegistryErrorKind::not_found, "not found");
+  }
   platform::RegistryValue query_value(const std::string& name) const override {
     if (data_->read_fails) throw RegistryError(*data_->read_fails, "read refused");
     const auto& values = data_->keys.at(path_);
     const auto found = values.find(name);
-    if (found == values.end()) throw RegistryError(RegistryErrorKind::not_found, "The system cannot find the file specified");
+    if (found == values.end())
+      throw RegistryError(RegistryErrorKind::not_found, "The system cannot find the file specified");
     return found->second;
   }
   std::optional<platform::RegistryValue> enum_value(std::uint32_t) const override { return std::nullopt; }
@@ -56,7 +59,8 @@ class FakeRegistry : public platform::Registry {
   std::unique_ptr<platform::RegistryKey> open(platform::RegistryRoot, const std::string& path,
                                               platform::RegistryAccess) const override {
     if (data_->open_fails) throw RegistryError(*data_->open_fails, "open refused");
-    if (!data_->keys.contains(path)) throw RegistryError(RegistryErrorKind::not_found, "The system cannot find the file specified");
+    if (!data_->keys.contains(path))
+      throw RegistryError(RegistryErrorKind::not_found, "The system cannot find the file specified");
     return std::make_unique<FakeKey>(data_, path);
   }
 
@@ -89,9 +93,7 @@ class FakeFacts : public testing::EnvironmentOnly {
 constexpr const char* kProductKey = "SOFTWARE\\Sorrel Security\\SorrelCredProv";
 constexpr const char* kUacKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 
-platform::RegistryValue dword(std::uint32_t number) {
-  return {"", 4, {static_cast<std::uint8_t>(number), 0, 0, 0}};
-}
+platform::RegistryValue dword(std::uint32_t number) { return {"", 4, {static_cast<std::uint8_t>(number), 0, 0, 0}}; }
 platform::RegistryValue text(const std::string& value) {
   platform::RegistryValue stored{"", 1, {}};
   for (const char c : value) stored.data.insert(stored.data.end(), {static_cast<std::uint8_t>(c), 0});
@@ -295,10 +297,24 @@ TEST(Elevation, RelaunchesOnceOrExplains) {
   const Case cases[] = {
       {"admin", true, {}, 42, false, ElevationOutcome::go_on, {}, {}},
       {"admin with the flag", true, {"--elevated-request"}, 42, false, ElevationOutcome::go_on, {}, {}},
-      {"prompt accepted", false, {"--other", "x"}, 42, false, ElevationOutcome::end_process, {"--elevated-request"}, {}},
+      {"prompt accepted",
+       false,
+       {"--other", "x"},
+       42,
+       false,
+       ElevationOutcome::end_process,
+       {"--elevated-request"},
+       {}},
       {"prompt declined", false, {}, 5, false, ElevationOutcome::end_process, {"--elevated-request"}, {denied}},
       {"elevation blocked", false, {}, 5, true, ElevationOutcome::end_process, {"--elevated-request"}, {blocked}},
-      {"relaunch still not admin", false, {"--elevated-request"}, 42, true, ElevationOutcome::end_process, {}, {blocked}},
+      {"relaunch still not admin",
+       false,
+       {"--elevated-request"},
+       42,
+       true,
+       ElevationOutcome::end_process,
+       {},
+       {blocked}},
   };
   for (const Case& c : cases) {
     Tool tool;

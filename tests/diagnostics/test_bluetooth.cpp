@@ -36,7 +36,8 @@ TEST(BluetoothTest, HealthyRadioMeetsTheRequirementWithinThirtySeconds) {
 
 TEST(BluetoothTest, NoRadioKeepsTheDefaults) {
   ProbeMachine machine("commands-bare");
-  EXPECT_EQ(machine.collector().get_bluetooth_info(), bluetooth(false, "N/A", "N/A", "No Bluetooth adapter found", false));
+  EXPECT_EQ(machine.collector().get_bluetooth_info(),
+            bluetooth(false, "N/A", "N/A", "No Bluetooth adapter found", false));
 }
 
 struct BluetoothCase {
@@ -62,8 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         BluetoothCase{"LmpFive", powershell_answer(BLUETOOTH, radio(5)), bluetooth(true, GENERIC, "3.0", "OK", false)},
         BluetoothCase{"LmpSix", powershell_answer(BLUETOOTH, radio(6)), bluetooth(true, GENERIC, "4.0", "OK", true)},
         BluetoothCase{"LmpZero", powershell_answer(BLUETOOTH, radio(0)), bluetooth(true, GENERIC, "1.0b", "OK", false)},
-        BluetoothCase{"LmpThirteen", powershell_answer(BLUETOOTH, radio(13)), bluetooth(true, GENERIC, "5.4", "OK", true)},
-        BluetoothCase{"LmpAsText", powershell_answer(BLUETOOTH, radio("8")), bluetooth(true, GENERIC, "4.2", "OK", true)},
+        BluetoothCase{"LmpThirteen", powershell_answer(BLUETOOTH, radio(13)),
+                      bluetooth(true, GENERIC, "5.4", "OK", true)},
+        BluetoothCase{"LmpAsText", powershell_answer(BLUETOOTH, radio("8")),
+                      bluetooth(true, GENERIC, "4.2", "OK", true)},
         BluetoothCase{"LmpBeyondTable", powershell_answer(BLUETOOTH, radio(14)),
                       bluetooth(true, GENERIC, "Unknown (LMP 14)", "OK", true)},
         BluetoothCase{"LmpNegative", powershell_answer(BLUETOOTH, radio(-1)),
@@ -95,7 +98,9 @@ struct LmpCase {
 
 class LmpNumberTest : public ::testing::TestWithParam<LmpCase> {};
 
-TEST_P(LmpNumberTest, ConvertsNumbersAndDigitTexts) { EXPECT_EQ(lmp_version_number(GetParam().value), GetParam().number); }
+TEST_P(LmpNumberTest, ConvertsNumbersAndDigitTexts) {
+  EXPECT_EQ(lmp_version_number(GetParam().value), GetParam().number);
+}
 
 INSTANTIATE_TEST_SUITE_P(Values, LmpNumberTest,
                          ::testing::Values(LmpCase{9, 9}, LmpCase{-1, -1}, LmpCase{9.0, 9}, LmpCase{9.5, std::nullopt},

@@ -30,11 +30,13 @@ Value failed(int code, const std::string& error) { return {{"status", "Failed"},
 
 const std::vector<ConnectivityCase>& connectivity_cases() {
   static const std::vector<ConnectivityCase> cases = {
-      {"ExitWithStandardError", powershell_answer(CONNECTIVITY, "", 1, "  Invoke-WebRequest : The operation has timed out.\n"),
+      {"ExitWithStandardError",
+       powershell_answer(CONNECTIVITY, "", 1, "  Invoke-WebRequest : The operation has timed out.\n"),
        failed("Invoke-WebRequest : The operation has timed out.")},
       {"ExitWithoutStandardError", powershell_answer(CONNECTIVITY, "", 1), failed("PowerShell error")},
       {"NullCodeWithError",
-       powershell_answer(CONNECTIVITY, reply({{"StatusCode", nullptr}, {"Body", ""},
+       powershell_answer(CONNECTIVITY, reply({{"StatusCode", nullptr},
+                                              {"Body", ""},
                                               {"Error", "The remote name could not be resolved: 'api.sorrel.test'"}})),
        failed("The remote name could not be resolved: 'api.sorrel.test'")},
       {"NullCodeWithEmptyError",
@@ -70,7 +72,8 @@ const std::vector<ConnectivityCase>& connectivity_cases() {
        failed(401, "HTTP 401")},
       {"Unavailable", powershell_answer(CONNECTIVITY, reply({{"StatusCode", 503}, {"Body", ""}, {"Error", ""}})),
        failed(503, "HTTP 503")},
-      {"CodeAsText", powershell_answer(CONNECTIVITY, reply({{"StatusCode", "200"}, {"Body", "{}"}})), failed(ANY_ERROR)},
+      {"CodeAsText", powershell_answer(CONNECTIVITY, reply({{"StatusCode", "200"}, {"Body", "{}"}})),
+       failed(ANY_ERROR)},
       {"OutputNotJson", powershell_answer(CONNECTIVITY, "Invoke-WebRequest : garbage\n"), failed(ANY_ERROR)},
       {"OutputNotAnObject", powershell_answer(CONNECTIVITY, "[200]\n"), failed(ANY_ERROR)},
   };
@@ -106,7 +109,8 @@ TEST(ConnectivityTest, HealthyHostIsConnectedWithinTwentySeconds) {
 }
 
 TEST(ConnectivityTest, TimeOutGivesTheTimeOutMessageWithoutCode) {
-  ProbeMachine machine("commands-healthy", Value::array({powershell_answer(CONNECTIVITY, reply_200("{}"), 0, "", 8000)}));
+  ProbeMachine machine("commands-healthy",
+                       Value::array({powershell_answer(CONNECTIVITY, reply_200("{}"), 0, "", 8000)}));
   auto collector = machine.collector();
   machine.runner().shorten_matching = "auth/v2/ping";
   const Value result = collector.check_sorrel_connectivity();

@@ -17,8 +17,11 @@ constexpr const char* NEIGHBOR = "Get-NetNeighbor .*";
 constexpr const char* ADAPTER = "Get-NetAdapter -IfIndex .*";
 
 std::string route_json(const Value& next_hop, const Value& if_index) {
-  return Value({{"ifIndex", if_index}, {"DestinationPrefix", "0.0.0.0/0"}, {"NextHop", next_hop},
-                {"RouteMetric", 25}, {"InterfaceAlias", "Wi-Fi"}})
+  return Value({{"ifIndex", if_index},
+                {"DestinationPrefix", "0.0.0.0/0"},
+                {"NextHop", next_hop},
+                {"RouteMetric", 25},
+                {"InterfaceAlias", "Wi-Fi"}})
              .dump(4) +
          "\n";
 }
@@ -40,11 +43,11 @@ bool ran_command_starting(ProbeMachine& machine, const std::string& start) {
 TEST(DefaultRouteTest, HealthyComputerReadsRouteGatewayAndAdapter) {
   ProbeMachine machine("commands-healthy");
   const Value section = machine.collector().get_network_info();
-  EXPECT_EQ(section["default_route"].dump(), Value({{"interface_index", 12},
-                                                    {"interface_alias", "Ethernet"},
-                                                    {"next_hop", "192.168.1.1"},
-                                                    {"route_metric", 0}})
-                                                 .dump());
+  EXPECT_EQ(
+      section["default_route"].dump(),
+      Value(
+          {{"interface_index", 12}, {"interface_alias", "Ethernet"}, {"next_hop", "192.168.1.1"}, {"route_metric", 0}})
+          .dump());
   EXPECT_EQ(section["gateway"].dump(), Value({{"ip_address", "192.168.1.1"}, {"state", 5}}).dump());
   EXPECT_EQ(section["adapter"].dump(), Value({{"name", "Ethernet"},
                                               {"description", "Intel(R) Ethernet Connection (7) I219-LM"},
@@ -72,12 +75,12 @@ TEST(DefaultRouteTest, NoDefaultRouteLeavesAllThreeEmptyWithoutFurtherQueries) {
 }
 
 TEST(DefaultRouteTest, MissingFieldsAreNotAvailableAndSkipTheirQueries) {
-  ProbeMachine machine("commands-healthy", Value::array({powershell_answer(ROUTE, R"({"DestinationPrefix": "0.0.0.0/0"})")}));
+  ProbeMachine machine("commands-healthy",
+                       Value::array({powershell_answer(ROUTE, R"({"DestinationPrefix": "0.0.0.0/0"})")}));
   const Value section = machine.collector().get_network_info();
-  EXPECT_EQ(section["default_route"], Value({{"interface_index", "N/A"},
-                                             {"interface_alias", "N/A"},
-                                             {"next_hop", "N/A"},
-                                             {"route_metric", "N/A"}}));
+  EXPECT_EQ(
+      section["default_route"],
+      Value({{"interface_index", "N/A"}, {"interface_alias", "N/A"}, {"next_hop", "N/A"}, {"route_metric", "N/A"}}));
   EXPECT_FALSE(ran_command_starting(machine, "Get-NetNeighbor"));
   EXPECT_FALSE(ran_command_starting(machine, "Get-NetAdapter -IfIndex"));
 }
@@ -95,8 +98,9 @@ class RouteFieldTest : public ::testing::TestWithParam<RouteFieldCase> {};
 
 TEST_P(RouteFieldTest, QueriesOnlyWithSafeFields) {
   const RouteFieldCase& c = GetParam();
-  ProbeMachine machine("commands-healthy", Value::array({powershell_answer(ROUTE, route_json(c.next_hop, c.if_index)),
-                                                         powershell_answer(NEIGHBOR, ""), powershell_answer(ADAPTER, "")}));
+  ProbeMachine machine("commands-healthy",
+                       Value::array({powershell_answer(ROUTE, route_json(c.next_hop, c.if_index)),
+                                     powershell_answer(NEIGHBOR, ""), powershell_answer(ADAPTER, "")}));
   const Value section = machine.collector().get_network_info();
   EXPECT_EQ(section["default_route"]["next_hop"], c.next_hop);  // recorded as received either way
   EXPECT_EQ(section["default_route"]["interface_index"], c.if_index);
@@ -167,7 +171,8 @@ TEST_P(RouteFailureTest, RecordsOnlyTheErrorAndStops) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, RouteFailureTest,
     ::testing::Values(RouteFailureCase{"RouteGarbage", powershell_answer(ROUTE, "Get-NetRoute : broken\n"), false},
-                      RouteFailureCase{"RouteList", powershell_answer(ROUTE, "[{\"ifIndex\": 3}, {\"ifIndex\": 4}]"), false},
+                      RouteFailureCase{"RouteList", powershell_answer(ROUTE, "[{\"ifIndex\": 3}, {\"ifIndex\": 4}]"),
+                                       false},
                       RouteFailureCase{"RouteTimeOut", powershell_answer(ROUTE, "{}", 0, "", 8000), false},
                       RouteFailureCase{"GatewayGarbage", powershell_answer(NEIGHBOR, "{\"IPAddress\": "), false},
                       RouteFailureCase{"AdapterGarbage", powershell_answer(ADAPTER, "\"Ethernet\""), true}),
@@ -184,15 +189,16 @@ TEST_P(AddressTextTest, AcceptsOnlyAddressTexts) { EXPECT_EQ(is_ip_address_text(
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AddressTextTest,
-    ::testing::Values(AddressCase{"192.168.1.1", true}, AddressCase{"0.0.0.0", true}, AddressCase{"255.255.255.255", true},
-                      AddressCase{"256.1.1.1", false}, AddressCase{"1.2.3", false}, AddressCase{"1.2.3.4.5", false},
-                      AddressCase{"1..3.4", false}, AddressCase{"1.2.3.4 ", false}, AddressCase{"1.2.3.4'", false},
-                      AddressCase{"::", true}, AddressCase{"::1", true}, AddressCase{"fe80::1", true},
-                      AddressCase{"2001:db8:0:0:0:0:2:1", true}, AddressCase{"2001:DB8::ff00:42:8329", true},
-                      AddressCase{"::ffff:192.0.2.128", true}, AddressCase{"1:2:3:4:5:6:7:8:9", false},
-                      AddressCase{"1::2::3", false}, AddressCase{":::", false}, AddressCase{"1:2:3:4:5:6:7::8", false},
-                      AddressCase{"12345::1", false}, AddressCase{"fe80::1%12", false}, AddressCase{"g::1", false},
-                      AddressCase{"::1.2.3", false}, AddressCase{"", false}));
+    ::testing::Values(AddressCase{"192.168.1.1", true}, AddressCase{"0.0.0.0", true},
+                      AddressCase{"255.255.255.255", true}, AddressCase{"256.1.1.1", false},
+                      AddressCase{"1.2.3", false}, AddressCase{"1.2.3.4.5", false}, AddressCase{"1..3.4", false},
+                      AddressCase{"1.2.3.4 ", false}, AddressCase{"1.2.3.4'", false}, AddressCase{"::", true},
+                      AddressCase{"::1", true}, AddressCase{"fe80::1", true}, AddressCase{"2001:db8:0:0:0:0:2:1", true},
+                      AddressCase{"2001:DB8::ff00:42:8329", true}, AddressCase{"::ffff:192.0.2.128", true},
+                      AddressCase{"1:2:3:4:5:6:7:8:9", false}, AddressCase{"1::2::3", false}, AddressCase{":::", false},
+                      AddressCase{"1:2:3:4:5:6:7::8", false}, AddressCase{"12345::1", false},
+                      AddressCase{"fe80::1%12", false}, AddressCase{"g::1", false}, AddressCase{"::1.2.3", false},
+                      AddressCase{"", false}));
 
 }  // namespace
 }  // namespace sorrel

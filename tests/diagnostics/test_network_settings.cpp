@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         WirelessCase{"NoAdapter", powershell_answer(WIRELESS, "{}\n"), status("No wireless interfaces found")},
         WirelessCase{"NoOutput", powershell_answer(WIRELESS, "  \n"), status("No wireless interfaces found")},
         WirelessCase{"EmptyObjectWithBlanks", powershell_answer(WIRELESS, "{\n}\n"), status("No wireless connection")},
-        WirelessCase{"NoProfile", powershell_answer(WIRELESS, R"({"Name": "WLAN", "State": "Disconnected"})"),
+        WirelessCase{"NoProfile",
+                     powershell_answer(WIRELESS, R"({"Name": "WLAN", "State": "Disconnected"})"),
                      {{"Name", "WLAN"}, {"State", "Disconnected"}}},
         WirelessCase{"NonZeroExit", powershell_answer(WIRELESS, R"({"Name": "WLAN"})", 1, "Get-NetAdapter : error\n"),
                      status("Unable to retrieve wireless info")},
@@ -85,34 +86,37 @@ TEST_P(RemoteDesktopTest, ReadsBothSwitches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, RemoteDesktopTest,
-    ::testing::Values(
-        RdpCase{"AllowedWithNla",
-                TERMINAL_SERVER + "\"fDenyTSConnections\"=dword:00000000\n" + RDP_TCP + "\"UserAuthentication\"=dword:00000001\n",
-                true, true},
-        RdpCase{"Denied", TERMINAL_SERVER + "\"fDenyTSConnections\"=dword:00000001\n", false, false},
-        RdpCase{"NlaOff", TERMINAL_SERVER + "\"fDenyTSConnections\"=dword:00000000\n" + RDP_TCP +
-                              "\"UserAuthentication\"=dword:00000000\n",
-                true, false},
-        RdpCase{"TextValues", TERMINAL_SERVER + "\"fDenyTSConnections\"=\"0\"\n" + RDP_TCP + "\"UserAuthentication\"=\"1\"\n",
-                false, false},
-        RdpCase{"KeysMissing", "", false, false}),
+    ::testing::Values(RdpCase{"AllowedWithNla",
+                              TERMINAL_SERVER + "\"fDenyTSConnections\"=dword:00000000\n" + RDP_TCP +
+                                  "\"UserAuthentication\"=dword:00000001\n",
+                              true, true},
+                      RdpCase{"Denied", TERMINAL_SERVER + "\"fDenyTSConnections\"=dword:00000001\n", false, false},
+                      RdpCase{"NlaOff",
+                              TERMINAL_SERVER + "\"fDenyTSConnections\"=dword:00000000\n" + RDP_TCP +
+                                  "\"UserAuthentication\"=dword:00000000\n",
+                              true, false},
+                      RdpCase{"TextValues",
+                              TERMINAL_SERVER + "\"fDenyTSConnections\"=\"0\"\n" + RDP_TCP +
+                                  "\"UserAuthentication\"=\"1\"\n",
+                              false, false},
+                      RdpCase{"KeysMissing", "", false, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RemoteDesktopTest, UnreadableKeyGivesFalse) {
-  ProbeMachine machine(
-      "commands-healthy", Value::array(),
-      {{"registry_faults",
-        {{{"key", "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Terminal Server"},
-          {"operation", "open"},
-          {"error", "access_denied"}}}}});
+  ProbeMachine machine("commands-healthy", Value::array(),
+                       {{"registry_faults",
+                         {{{"key", "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Terminal Server"},
+                           {"operation", "open"},
+                           {"error", "access_denied"}}}}});
   EXPECT_EQ(machine.collector().get_network_info()["rdp"], Value({{"enabled", false}, {"nla_enabled", true}}));
 }
 
 TEST(ProxyTest, HealthyComputerHasBothProxies) {
   ProbeMachine machine("commands-healthy");
   auto collector = machine.collector();
-  EXPECT_EQ(collector.get_proxy_info().dump(),
-            Value({{"system_proxy", "proxy.contoso.test:3128"}, {"browser_proxy", "webproxy.contoso.test:8080"}}).dump());
+  EXPECT_EQ(
+      collector.get_proxy_info().dump(),
+      Value({{"system_proxy", "proxy.contoso.test:3128"}, {"browser_proxy", "webproxy.contoso.test:8080"}}).dump());
   EXPECT_EQ(collector._get_console_user_sid(), SID);
   ASSERT_EQ(machine.runner().runs.size(), 2u);
   EXPECT_EQ(machine.runner().runs[0].timeout_seconds, 10);
@@ -159,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrowserProxyCase{"ServerMissing", Value::array(), internet_settings("\"ProxyEnable\"=dword:00000001\n"),
                          "No Browser Proxy"},
         BrowserProxyCase{"ServerEmpty", Value::array(),
-                         internet_settings("\"ProxyEnable\"=dword:00000001\n\"ProxyServer\"=\"\"\n"), "No Browser Proxy"},
+                         internet_settings("\"ProxyEnable\"=dword:00000001\n\"ProxyServer\"=\"\"\n"),
+                         "No Browser Proxy"},
         BrowserProxyCase{"HiveNotLoaded", Value::array(), registry_with(""), "Unable to determine"},
         BrowserProxyCase{"ConsoleUserTimesOut", Value::array({powershell_answer(CONSOLE_USER, SID, 0, "", 8000)}),
                          internet_settings("\"ProxyEnable\"=dword:00000001\n\"ProxyServer\"=\"proxy:8080\"\n"),
@@ -168,10 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                          Value::array({powershell_answer(CONSOLE_USER, std::string(SID) + "\\Software\\Other\n")}),
                          internet_settings("\"ProxyEnable\"=dword:00000001\n\"ProxyServer\"=\"proxy:8080\"\n"),
                          "Unable to determine"},
-        BrowserProxyCase{"ConsoleUserQueryFailsWithSid",
-                         Value::array({powershell_answer(CONSOLE_USER, std::string(SID) + "\n", 1)}),
-                         internet_settings("\"ProxyEnable\"=dword:00000001\n\"ProxyServer\"=\"proxy:8080\"\n"),
-                         "proxy:8080"}),
+        BrowserProxyCase{
+            "ConsoleUserQueryFailsWithSid", Value::array({powershell_answer(CONSOLE_USER, std::string(SID) + "\n", 1)}),
+            internet_settings("\"ProxyEnable\"=dword:00000001\n\"ProxyServer\"=\"proxy:8080\"\n"), "proxy:8080"}),
     [](const auto& info) { return info.param.name; });
 
 struct WinHttpCase {
@@ -192,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WinHttpCase{"Named", {{"access_type", 3}, {"proxy", "10.1.1.1:8080"}}, "10.1.1.1:8080"},
                       WinHttpCase{"NamedWithoutText", {{"access_type", 3}}, "No System Proxy"},
                       WinHttpCase{"NamedEmpty", {{"access_type", 3}, {"proxy", ""}}, "No System Proxy"},
-                      WinHttpCase{"DirectAccessWithText", {{"access_type", 1}, {"proxy", "10.1.1.1:8080"}},
-                                  "No System Proxy"},
+                      WinHttpCase{
+                          "DirectAccessWithText", {{"access_type", 1}, {"proxy", "10.1.1.1:8080"}}, "No System Proxy"},
                       WinHttpCase{"CallFails", nullptr, "No System Proxy"}),
     [](const auto& info) { return info.param.name; });
 

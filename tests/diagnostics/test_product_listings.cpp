@@ -69,9 +69,8 @@ TEST(RegistryListings, OfflineKeepsEveryValueButTheSecretThenItsSubkeys) {
                           "[" +
                           PRODUCT_PATH + "\\offline\\Tokens]\n");
   const Value offline = machine->get_offline_registry_info();
-  const Value expected = {{"Counter", entry(3U, 4)},
-                          {"[subkey] cache", entry("(subkey)", 0)},
-                          {"[subkey] Tokens", entry("(subkey)", 0)}};
+  const Value expected = {
+      {"Counter", entry(3U, 4)}, {"[subkey] cache", entry("(subkey)", 0)}, {"[subkey] Tokens", entry("(subkey)", 0)}};
   EXPECT_EQ(offline, expected);
   EXPECT_EQ(DiagnosticsCollector::get_reg_type_name(offline["[subkey] cache"]["type"].get<int>()), "REG_NONE");
 }

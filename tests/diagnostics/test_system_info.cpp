@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SecurityInfoTest, HealthyComputerMakesThreeQueriesOfThirtySeconds) {
   ProbeMachine machine("commands-healthy");
   const Value record = machine.collector().get_security_info();
-  EXPECT_EQ(record.dump(), Value({{"bitlocker", "On"}, {"antivirus", "Windows Defender"}, {"tpm_present", "True"}}).dump());
+  EXPECT_EQ(record.dump(),
+            Value({{"bitlocker", "On"}, {"antivirus", "Windows Defender"}, {"tpm_present", "True"}}).dump());
   std::vector<int> timeouts;
   for (const auto& run : machine.runner().runs) timeouts.push_back(run.timeout_seconds);
   EXPECT_EQ(timeouts, (std::vector<int>{30, 30, 30}));
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "bitlocker", "Off"},
         SecurityCase{"AntivirusTrimmed", powershell_answer(ANTIVIRUS, "  Sophos Endpoint Agent \n"), "antivirus",
                      "Sophos Endpoint Agent"},
-        SecurityCase{"AntivirusNone", powershell_answer(ANTIVIRUS, " \n", 1, "Invalid namespace\n"), "antivirus", "N/A"},
+        SecurityCase{"AntivirusNone", powershell_answer(ANTIVIRUS, " \n", 1, "Invalid namespace\n"), "antivirus",
+                     "N/A"},
         SecurityCase{"TpmUpperCase", powershell_answer(TPM, "TRUE\n"), "tpm_present", "True"},
         SecurityCase{"TpmFalse", powershell_answer(TPM, "False\n"), "tpm_present", "False"},
         SecurityCase{"TpmError", powershell_answer(TPM, "", 1, "Get-Tpm : Access denied\n"), "tpm_present", "N/A"},

@@ -52,9 +52,10 @@ TEST(TimeSyncTest, HealthyComputerAgreesWithTheApiHost) {
 
 TEST(TimeSyncTest, TimeZoneIsTheDaylightNameWhileDaylightSavingIsInEffect) {
   ProbeMachine machine("commands-healthy", Value::array(),
-                       {{"time_zone", {{"standard_name", "Pacific Standard Time"},
-                                       {"daylight_name", "Pacific Daylight Time"},
-                                       {"daylight_in_effect", true}}}});
+                       {{"time_zone",
+                         {{"standard_name", "Pacific Standard Time"},
+                          {"daylight_name", "Pacific Daylight Time"},
+                          {"daylight_in_effect", true}}}});
   EXPECT_EQ(machine.collector().get_time_sync_info()["timezone"], "Pacific Daylight Time");
 }
 
@@ -171,15 +172,15 @@ TEST_P(TimeSourceTest, ReportsTheTimeServiceSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, TimeSourceTest,
-    ::testing::Values(
-        SourceCase{"Trimmed", Value::array({w32tm_answer("/source", "  ntp.contoso.test,0x8 \n\n")}), Value::object(),
-                   "ntp.contoso.test,0x8"},
-        SourceCase{"NonZeroExit", Value::array({w32tm_answer("/source", "The service has not been started.\n", 1)}),
-                   Value::object(), "Unknown"},
-        SourceCase{"NoOutput", Value::array({w32tm_answer("/source", "")}), Value::object(), "Unknown"},
-        SourceCase{"ToolMissing", Value::array(), {{"absent_tools", {"w32tm.exe"}}}, "Unable to query"},
-        SourceCase{"TimeOut", Value::array({w32tm_answer("/source", "ntp.contoso.test\n", 0, 8000)}), Value::object(),
-                   "Unable to query"}),
+    ::testing::Values(SourceCase{"Trimmed", Value::array({w32tm_answer("/source", "  ntp.contoso.test,0x8 \n\n")}),
+                                 Value::object(), "ntp.contoso.test,0x8"},
+                      SourceCase{"NonZeroExit",
+                                 Value::array({w32tm_answer("/source", "The service has not been started.\n", 1)}),
+                                 Value::object(), "Unknown"},
+                      SourceCase{"NoOutput", Value::array({w32tm_answer("/source", "")}), Value::object(), "Unknown"},
+                      SourceCase{"ToolMissing", Value::array(), {{"absent_tools", {"w32tm.exe"}}}, "Unable to query"},
+                      SourceCase{"TimeOut", Value::array({w32tm_answer("/source", "ntp.contoso.test\n", 0, 8000)}),
+                                 Value::object(), "Unable to query"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -148,13 +148,21 @@ TEST(CollectRun, FromTheButtonToComplete) {
   };
   EXPECT_EQ(run.lines(), expected_lines);
 
-  const std::vector<std::string> texts = {"Checking Sorrel installation...", "Collecting system information...",
-                                          "Checking time synchronization...", "Collecting security information...",
-                                          "Checking Bluetooth adapter...", "Reading registry settings...",
-                                          "Analyzing credential providers...", "Collecting network settings...",
-                                          "Testing Sorrel connectivity...", "Analyzing policy settings...",
-                                          "Copying Sorrel logs...", "Exporting event logs...",
-                                          "Generating reports...", "Creating ZIP archive...", "Complete!"};
+  const std::vector<std::string> texts = {"Checking Sorrel installation...",
+                                          "Collecting system information...",
+                                          "Checking time synchronization...",
+                                          "Collecting security information...",
+                                          "Checking Bluetooth adapter...",
+                                          "Reading registry settings...",
+                                          "Analyzing credential providers...",
+                                          "Collecting network settings...",
+                                          "Testing Sorrel connectivity...",
+                                          "Analyzing policy settings...",
+                                          "Copying Sorrel logs...",
+                                          "Exporting event logs...",
+                                          "Generating reports...",
+                                          "Creating ZIP archive...",
+                                          "Complete!"};
   ASSERT_EQ(run.statuses.size(), texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_EQ(run.statuses[i].text, texts[i]);
