@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (split[i + 1] != args[i]) std::abort();
   }
-  static_cast<void>(sorrel::platform::split_windows_command_line(std::string(reinterpret_cast<const char*>(data), size)));
+  static_cast<void>(
+      sorrel::platform::split_windows_command_line(std::string(reinterpret_cast<const char*>(data), size)));
   return 0;
 }

@@ -78,7 +78,8 @@ inline void write_file_bytes(const std::filesystem::path& path, const std::strin
 }
 
 // The entries of the ZIP archives and the files of the folders directly under `output`.
-inline std::vector<std::filesystem::path> entries_of(const std::filesystem::path& output, const std::string& extension) {
+inline std::vector<std::filesystem::path> entries_of(const std::filesystem::path& output,
+                                                     const std::string& extension) {
   std::vector<std::filesystem::path> found;
   if (!std::filesystem::is_directory(output)) return found;
   for (const auto& entry : std::filesystem::directory_iterator(output)) {

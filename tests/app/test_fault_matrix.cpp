@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,8 +39,9 @@ void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>
 std::function<void(const fs::path&)> every_powershell_answer(std::string stdout_text) {
   return [stdout_text](const fs::path& machine) {
     edit_machine_json(machine, [&](Json& json) {
-      json["commands"].insert(json["commands"].begin(),
-                              Json{{"program", "powershell.exe"}, {"command_pattern", "(?s).*"}, {"stdout", stdout_text}});
+      json["commands"].insert(
+          json["commands"].begin(),
+          Json{{"program", "powershell.exe"}, {"command_pattern", "(?s).*"}, {"stdout", stdout_text}});
     });
   };
 }
@@ -59,7 +59,8 @@ std::vector<FaultCase> fault_cases() {
       {"ProductKeyDeniedEndsOnTheFailurePath",
        [product_key](const fs::path& machine) {
          edit_machine_json(machine, [&](Json& json) {
-           json["registry_faults"] = Json::array({{{"key", product_key}, {"operation", "open"}, {"error", "access_denied"}}});
+           json["registry_faults"] =
+               Json::array({{{"key", product_key}, {"operation", "open"}, {"error", "access_denied"}}});
          });
        },
        Ending::failed, "ERROR: ", std::nullopt, false},
@@ -67,7 +68,9 @@ std::vector<FaultCase> fault_cases() {
        [](const fs::path& machine) {
          edit_machine_json(machine, [](Json& json) {
            json["registry_faults"] = Json::array(
-               {{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Authentication\\Credential Providers"},
+               {{{"key",
+                  "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Authentication\\Credential "
+                  "Providers"},
                  {"operation", "enumerate"},
                  {"error", "other"}},
                 {{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
@@ -77,13 +80,15 @@ std::vector<FaultCase> fault_cases() {
          });
        },
        Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
-      {"GarbageFromEveryPowerShellRun", every_powershell_answer("\x01\x7f{\"not json\": [1, 2,\r\n}}}\xc3\xbf\xc3\xbe garbage"),
-       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
-      {"JsonOfTheWrongShapeFromEveryPowerShellRun",
-       every_powershell_answer("[{\"ifIndex\": \"7; Stop-Computer\", \"NextHop\": {\"x\": null}, \"StatusCode\": -1e999}]"),
-       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
-      {"HugeOutputFromEveryPowerShellRun", every_powershell_answer(std::string(1 << 20, 'A') + "\r\n"), Ending::complete,
+      {"GarbageFromEveryPowerShellRun",
+       every_powershell_answer("\x01\x7f{\"not json\": [1, 2,\r\n}}}\xc3\xbf\xc3\xbe garbage"), Ending::complete,
        "Diagnostics saved to: ", std::nullopt, false},
+      {"JsonOfTheWrongShapeFromEveryPowerShellRun",
+       every_powershell_answer(
+           "[{\"ifIndex\": \"7; Stop-Computer\", \"NextHop\": {\"x\": null}, \"StatusCode\": -1e999}]"),
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      {"HugeOutputFromEveryPowerShellRun", every_powershell_answer(std::string(1 << 20, 'A') + "\r\n"),
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
       {"ProductLogOfRandomBytes",
        [](const fs::path& machine) { write_file_bytes(machine / PRODUCT_LOGS / "sorrel.log", random_bytes(1 << 20)); },
        Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
@@ -103,8 +108,8 @@ std::vector<FaultCase> fault_cases() {
       {"OutputFolderCannotBeMade", [](const fs::path&) {}, Ending::failed, "ERROR: ", std::nullopt, true},
       // Room for every report and the archive but not for the merged product log: the copy that was
       // cut short is named in a line, and the run goes on.
-      {"ProductLogCopyCutShortIsReported", [](const fs::path&) {}, Ending::complete, "Failed to copy sorrel.log: ",
-       rlim_t{8192}, false},
+      {"ProductLogCopyCutShortIsReported", [](const fs::path&) {}, Ending::complete,
+       "Failed to copy sorrel.log: ", rlim_t{8192}, false},
       {"WriteFailsPartWay", [](const fs::path&) {}, Ending::failed, "ERROR: ", rlim_t{4096}, false},
   };
 }

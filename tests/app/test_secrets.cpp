@@ -76,17 +76,16 @@ TEST_P(SecretsTest, NeverLeavesTheRegistry) {
   EXPECT_NE(listings.find("OfflineAvailable"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, SecretsTest,
-    ::testing::Values(SecretCase{"AsWrittenInEveryKey",
-                                 {{PRODUCT, "SKey", "Pq7sLocalSecretAsWritten"},
-                                  {POLICY, "SKey", "Pq7sPolicySecretAsWritten"},
-                                  {OFFLINE, "SKey", "Pq7sOfflineSecretAsWritten"}}},
-                      SecretCase{"OtherLetterCases",
-                                 {{PRODUCT, "skey", "Pq7sLocalSecretLower"},
-                                  {POLICY, "SKEY", "Pq7sPolicySecretUpper"},
-                                  {OFFLINE, "sKeY", "Pq7sOfflineSecretMixed"}}}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Keys, SecretsTest,
+                         ::testing::Values(SecretCase{"AsWrittenInEveryKey",
+                                                      {{PRODUCT, "SKey", "Pq7sLocalSecretAsWritten"},
+                                                       {POLICY, "SKey", "Pq7sPolicySecretAsWritten"},
+                                                       {OFFLINE, "SKey", "Pq7sOfflineSecretAsWritten"}}},
+                                           SecretCase{"OtherLetterCases",
+                                                      {{PRODUCT, "skey", "Pq7sLocalSecretLower"},
+                                                       {POLICY, "SKEY", "Pq7sPolicySecretUpper"},
+                                                       {OFFLINE, "sKeY", "Pq7sOfflineSecretMixed"}}}),
+                         [](const auto& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace sorrel::testing

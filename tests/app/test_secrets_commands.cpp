@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/collect_fixture.h"
@@ -24,21 +23,22 @@ TEST(OutsideTextInCommands, NeverChangesWhatAStartedCommandDoes) {
   const fs::path machine = copy_demo_machine(dir);
 
   std::string registry = read_file_bytes(machine / "registry.reg");
-  const std::string policy_host = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv]\n\"Host\"=\"\"";
+  const std::string policy_host =
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv]\n\"Host\"=\"\"";
   const auto at = registry.find(policy_host);
   ASSERT_NE(at, std::string::npos) << "the demo computer's policy key changed";
   registry.replace(at, policy_host.size(), policy_host.substr(0, policy_host.size() - 2) + "\"" + HOSTILE + "\"");
   write_file_bytes(machine / "registry.reg", registry);
 
   Json json = Json::parse(read_file_bytes(machine / "machine.json"));
-  json["commands"].insert(json["commands"].begin(),
-                          Json{{"program", "powershell.exe"},
-                               {"command_pattern", "Get-NetRoute .*"},
-                               {"stdout", Json{{"ifIndex", "7; " + HOSTILE}, {"NextHop", "10.0.0.1" + HOSTILE}}.dump()}});
+  json["commands"].insert(
+      json["commands"].begin(),
+      Json{{"program", "powershell.exe"},
+           {"command_pattern", "Get-NetRoute .*"},
+           {"stdout", Json{{"ifIndex", "7; " + HOSTILE}, {"NextHop", "10.0.0.1" + HOSTILE}}.dump()}});
   write_file_bytes(machine / "machine.json", json.dump(2));
   const fs::path logs = machine / "ProgramData" / "Sorrel Security";
-  write_file_bytes(logs / ("sorrel_2026-12-15-09-00-00" + HOSTILE + ".log"),
-                   read_file_bytes(logs / "sorrel.log"));
+  write_file_bytes(logs / ("sorrel_2026-12-15-09-00-00" + HOSTILE + ".log"), read_file_bytes(logs / "sorrel.log"));
 
   const fs::path output = dir.path() / ("out \"quoted\" & " + MARK.substr(0, 2));
   fs::create_directories(output);
