@@ -63,15 +63,15 @@ std::string read_machine_file(const std::string& folder, const std::string& rela
   return content.str();
 }
 
-void write_requested_file(const Json& spec, const Invocation& invocation, const std::string& folder) {
-  if (!spec.is_object() || !spec.contains("arg") || !spec["arg"].is_number_unsigned()) {
+void write_requested_file(const Json& request, const Invocation& invocation, const std::string& folder) {
+  if (!request.is_object() || !request.contains("arg") || !request["arg"].is_number_unsigned()) {
     throw Failure{"writes_file needs a whole-number \"arg\""};
   }
-  const auto index = spec["arg"].get<std::size_t>();
+  const auto index = request["arg"].get<std::size_t>();
   if (index >= invocation.args.size())
     throw Failure{"writes_file names argument " + std::to_string(index) + ", which is missing"};
   std::string bytes;
-  if (const auto from = spec.find("from"); from != spec.end() && !from->is_null()) {
+  if (const auto from = request.find("from"); from != request.end() && !from->is_null()) {
     if (!from->is_string()) throw Failure{"writes_file \"from\" must be a text"};
     bytes = read_machine_file(folder, from->get<std::string>());
   }
@@ -146,8 +146,8 @@ int answer(const Invocation& invocation) {
   if (const auto delay = entry->find("delay_ms"); delay != entry->end() && delay->is_number_integer()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay->get<std::int64_t>()));
   }
-  if (const auto spec = entry->find("writes_file"); spec != entry->end() && !spec->is_null()) {
-    write_requested_file(*spec, invocation, machine.folder);
+  if (const auto request = entry->find("writes_file"); request != entry->end() && !request->is_null()) {
+    write_requested_file(*request, invocation, machine.folder);
   }
 
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
