@@ -356,12 +356,7 @@ void SummaryTab::render_cred_providers(const Value& data) {
                                {"Potential Conflicts", QString::number(conflict_count)}});
 
   if (conflict_count > 0) {
-    auto* panel = new QFrame;
-    panel->setObjectName("conflictPanel");
-    panel->setStyleSheet("QFrame#conflictPanel { background: #f8d7da; border-radius: 10px; }");
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto [panel, column] = SummaryTab::create_panel("conflictPanel", "#f8d7da");
     auto* title = new QLabel("\u26a0\ufe0f Potential Conflicts Detected", panel);
     QFont title_font = title->font();
     title_font.setPixelSize(14);

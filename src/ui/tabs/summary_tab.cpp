@@ -246,12 +246,7 @@ QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<Q
     return column < static_cast<qsizetype>(column_widths.size()) ? column_widths[static_cast<std::size_t>(column)]
                                                                  : 150;
   };
-  auto* table = new QFrame;
-  table->setObjectName("summaryTable");
-  table->setStyleSheet("QFrame#summaryTable { background: #ebebeb; border-radius: 10px; }");
-  auto* column = new QVBoxLayout(table);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto [table, column] = create_panel("summaryTable", "#ebebeb");
 
   auto* header = new QFrame(table);
   header->setObjectName("tableHeader");
@@ -299,11 +294,18 @@ QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<Q
   return table;
 }
 
-QFrame* SummaryTab::create_note_panel(const QString& text, int wrap_width) {
+std::pair<QFrame*, QVBoxLayout*> SummaryTab::create_panel(const QString& object_name, const QString& background) {
   auto* panel = new QFrame;
-  panel->setObjectName("notePanel");
-  panel->setStyleSheet("QFrame#notePanel { background: #fff3cd; border-radius: 10px; }");
-  auto* layout = new QVBoxLayout(panel);
+  panel->setObjectName(object_name);
+  panel->setStyleSheet(QString("QFrame#%1 { background: %2; border-radius: 10px; }").arg(object_name, background));
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return {panel, column};
+}
+
+QFrame* SummaryTab::create_note_panel(const QString& text, int wrap_width) {
+  auto [panel, layout] = create_panel("notePanel", "#fff3cd");
   layout->setContentsMargins(15, 10, 15, 10);
   auto* label = new QLabel(text, panel);
   label->setObjectName("noteText");

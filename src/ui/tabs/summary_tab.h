@@ -41,6 +41,8 @@ class SummaryTab {
                            const QString& status_type = "normal");
   QFrame* create_table(const QStringList& headers, const std::vector<QStringList>& rows,
                        std::vector<int> column_widths = {});
+  // A rounded panel of the given background with a vertical layout of no margins or spacing.
+  static std::pair<QFrame*, QVBoxLayout*> create_panel(const QString& object_name, const QString& background);
 
   void render_overview(const Value& data, const DiagnosticsCollector& collector);
   void render_registry(const Value& data, const DiagnosticsCollector& collector);
