@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# The Windows stage: cross-builds the platform layer and its contract suite with mingw-w64 and runs
-# them under Wine, headless. Installs mingw-w64 and Wine from the system's packages when missing.
+# The Windows stage: cross-builds the platform layer with its contract suite, and the headless
+# collector with the stand-in console tools, with mingw-w64; runs the suite and one collection on the
+# demo computer under Wine, headless. Installs mingw-w64 and Wine from the system's packages when
+# missing, and builds the collector's libraries for Windows once (scripts/windows-deps.sh).
 # Usage: scripts/windows-stage.sh [build-dir]   (default: build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build-windows}"
 
-scripts/install-packages.sh cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 googletest
+scripts/install-packages.sh cmake ninja-build ccache pkg-config g++-mingw-w64-x86-64-posix wine64 googletest \
+  python3
+scripts/windows-deps.sh "$build_dir"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DSORREL_PLATFORM_ONLY=ON -DSORREL_BUILD_GUI=OFF >&2
-cmake --build "$build_dir" -j2 --target tests_platform_contract sorrel-contract-helper >&2
+  -DSORREL_PLATFORM_ONLY=OFF -DSORREL_HEADLESS_ONLY=ON -DSORREL_BUILD_GUI=OFF >&2
+cmake --build "$build_dir" -j2 \
+  --target tests_platform_contract sorrel-contract-helper SorrelSupportCollect sorrel-standin >&2
 
 # A Wine prefix of its own inside the build tree: 64-bit, quiet, no display, no Mono or Gecko prompts.
 export WINEPREFIX="$PWD/$build_dir/wineprefix"

@@ -14,6 +14,21 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# pkg-config sees only the cross-built libraries (scripts/windows-deps.sh), never the host's, and
+# names their dependencies too, as static linking needs.
+# The environment outlives this file: the compiler checks, which read it again from a folder of
+# their own, must not point it there.
+get_property(_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT _in_try_compile)
+  set(ENV{PKG_CONFIG_LIBDIR} "${CMAKE_BINARY_DIR}/mingw-prefix/lib/pkgconfig:/usr/${_triple}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
+set(PKG_CONFIG_ARGN --static)
+
+# -O2 as the Linux build: at -O3, Debian's mingw GCC 12 reports array bounds errors that are not
+# there, in nlohmann/json's comparisons inlined from libstdc++'s tuple.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags used by the C++ compiler during release builds.")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # CTest runs the .exe files through Wine; the caller sets up the prefix (scripts/windows-stage.sh).

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/code_page.h"
+#include "platform/code_page.h"
 #include "platform/posix/process_runner.h"
 #include "temp_machine.h"
 

@@ -1,9 +1,5 @@
 // Stands in for powershell.exe, w32tm.exe and wevtutil.exe on a simulated Windows computer: answers
 // each invocation from the `commands` of the machine.json that SORREL_MACHINE names.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -17,8 +13,9 @@
 
 #include "command_answers.h"
 #include "common/text.h"
-#include "platform/posix/code_page.h"
+#include "platform/code_page.h"
 #include "platform/simulated/machine_file.h"
+#include "standin_os.h"
 
 namespace {
 
@@ -31,33 +28,25 @@ struct Failure {
   std::string message;
 };
 
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // One JSON line per invocation, written with one append so that parallel runs do not interleave.
 void log_invocation(const Invocation& invocation) {
-  const char* log = std::getenv("SORREL_STANDIN_LOG");
-  if (!log || !*log) return;
+  const auto log = sorrel::standin::environment_variable("SORREL_STANDIN_LOG");
+  if (!log) return;
   const Json line = {{"program", invocation.program}, {"args", invocation.args}};
-  const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  write_all(fd, line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
-  ::close(fd);
+  sorrel::standin::append_to_file(*log, line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+std::filesystem::path path_from_utf8(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
 std::string read_machine_file(const std::string& folder, const std::string& relative) {
-  const std::filesystem::path path = std::filesystem::path(folder) / relative;
+  const std::filesystem::path path = path_from_utf8(folder) / path_from_utf8(relative);
   std::ifstream stream(path, std::ios::binary);
-  if (!stream) throw Failure{"cannot read " + path.string()};
+  if (!stream) {
+    const std::u8string shown = path.u8string();
+    throw Failure{"cannot read " + std::string(shown.begin(), shown.end())};
+  }
   std::ostringstream content;
   content << stream.rdbuf();
   return content.str();
@@ -76,7 +65,7 @@ void write_requested_file(const Json& request, const Invocation& invocation, con
     bytes = read_machine_file(folder, from->get<std::string>());
   }
   const std::string& target = invocation.args[index];
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path_from_utf8(target), std::ios::binary | std::ios::trunc);
   out << bytes;
   out.close();
   if (!out) throw Failure{"cannot write " + target};
@@ -93,22 +82,21 @@ std::string text_member(const Json& entry, const char* key) {
 // the state file that SORREL_STANDIN_STATE names; always 0 without one. Locked, because the
 // tool starts stand-ins from several threads at once.
 std::size_t next_turn(std::size_t index) {
-  const char* state = std::getenv("SORREL_STANDIN_STATE");
-  if (!state || !*state) return 0;
-  const int fd = ::open(state, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw Failure{std::string("cannot open the answer state ") + state};
-  ::flock(fd, LOCK_EX);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  Json counts = Json::parse(text, nullptr, false);
-  if (!counts.is_object()) counts = Json::object();
-  const std::string key = std::to_string(index);
-  const std::size_t turn = counts.value(key, std::size_t{0});
-  counts[key] = turn + 1;
-  const std::string updated = counts.dump();
-  if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) write_all(fd, updated);
-  ::close(fd);
+  const auto state = sorrel::standin::environment_variable("SORREL_STANDIN_STATE");
+  if (!state) return 0;
+  std::size_t turn = 0;
+  try {
+    sorrel::standin::update_locked_file(*state, [&](const std::string& text) {
+      Json counts = Json::parse(text, nullptr, false);
+      if (!counts.is_object()) counts = Json::object();
+      const std::string key = std::to_string(index);
+      turn = counts.value(key, std::size_t{0});
+      counts[key] = turn + 1;
+      return counts.dump();
+    });
+  } catch (const std::runtime_error&) {
+    throw Failure{"cannot open the answer state " + *state};
+  }
   return turn;
 }
 
@@ -127,9 +115,9 @@ const Json& pick_answer(const Json& commands, const Json& entry) {
 }
 
 int answer(const Invocation& invocation) {
-  const char* machine_dir = std::getenv("SORREL_MACHINE");
-  if (!machine_dir || !*machine_dir) throw Failure{"SORREL_MACHINE is not set"};
-  const auto machine = sorrel::platform::load_machine_description(machine_dir);
+  const auto machine_dir = sorrel::standin::environment_variable("SORREL_MACHINE");
+  if (!machine_dir) throw Failure{"SORREL_MACHINE is not set"};
+  const auto machine = sorrel::platform::load_machine_description(*machine_dir);
 
   const Json* entry = nullptr;
   try {
@@ -138,7 +126,7 @@ int answer(const Invocation& invocation) {
     throw Failure{std::string("machine.json commands: ") + error.what()};
   }
   if (!entry) {
-    write_all(2, sorrel::platform::encode_code_page(kNoAnswer, machine.ansi_code_page));
+    sorrel::standin::write_stderr(sorrel::platform::encode_code_page(kNoAnswer, machine.ansi_code_page));
     return 1;
   }
   entry = &pick_answer(machine.commands, *entry);
@@ -153,8 +141,8 @@ int answer(const Invocation& invocation) {
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const std::string out = sorrel::standin::substitute_now(text_member(*entry, "stdout"), now);
   const std::string err = sorrel::standin::substitute_now(text_member(*entry, "stderr"), now);
-  write_all(1, sorrel::platform::encode_code_page(out, machine.ansi_code_page));
-  write_all(2, sorrel::platform::encode_code_page(err, machine.ansi_code_page));
+  sorrel::standin::write_stdout(sorrel::platform::encode_code_page(out, machine.ansi_code_page));
+  sorrel::standin::write_stderr(sorrel::platform::encode_code_page(err, machine.ansi_code_page));
 
   int exit_code = 0;
   if (const auto code = entry->find("exit_code"); code != entry->end()) {
@@ -166,10 +154,13 @@ int answer(const Invocation& invocation) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int sorrel::standin::standin_main(const std::vector<std::string>& arguments) {
   Invocation invocation;
-  invocation.program = sorrel::to_lower_ascii(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string());
-  invocation.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!arguments.empty()) {
+    const std::u8string name = path_from_utf8(arguments.front()).filename().u8string();
+    invocation.program = sorrel::to_lower_ascii(std::string(name.begin(), name.end()));
+    invocation.args.assign(arguments.begin() + 1, arguments.end());
+  }
   if (invocation.program != "powershell.exe" && invocation.program != "w32tm.exe" &&
       invocation.program != "wevtutil.exe") {
     std::cerr << "sorrel-standin: start me as powershell.exe, w32tm.exe or wevtutil.exe\n";

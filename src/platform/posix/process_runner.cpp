@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "common/text.h"
-#include "platform/posix/code_page.h"
+#include "platform/code_page.h"
 
 extern char** environ;
 

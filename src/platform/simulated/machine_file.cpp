@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/posix/code_page.h"
+#include "platform/code_page.h"
 
 namespace sorrel::platform {
 namespace {

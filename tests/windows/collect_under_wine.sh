@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# One collection by the Windows build of the headless collector under Wine, on a simulated computer
+# set up inside the Wine prefix: its registry imported, the stand-in console tools in place of Wine's
+# stubs, its product logs in %ProgramData%. Fails unless the run completes, its last line names the
+# archive, and the archive holds exactly the expected entries.
+# Usage: collect_under_wine.sh WINE COLLECTOR.exe STANDIN.exe MACHINE-DIR WORK-DIR ENTRY...
+# Needs WINEPREFIX (made by wineboot) and, for speed, a running wineserver (scripts/windows-stage.sh).
+set -euo pipefail
+wine="$1" collector="$2" standin="$3" machine="$(realpath "$4")" work="$(realpath -m "$5")"
+shift 5
+: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+# Wine maps the Unix root to drive Z:.
+windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
+
+rm -rf "$work"
+mkdir -p "$work"
+
+# The registry. Wine's reg reads a .reg file as UTF-16LE only with a byte order mark; the computer's
+# file may be UTF-8 (with or without one).
+python3 - "$machine/registry.reg" "$work/registry.reg" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+if not data.startswith(b"\xff\xfe"):
+    data = b"\xff\xfe" + data.decode("utf-8-sig").encode("utf-16-le")
+open(sys.argv[2], "wb").write(data)
+PY
+"$wine" reg import "$(windows_path "$work/registry.reg")" >"$work/reg-import.txt" 2>&1 ||
+  fail "wine reg import of $machine/registry.reg: $(cat "$work/reg-import.txt")"
+
+# The console tools where the collector starts them (GetSystemDirectoryW), over Wine's stubs, which
+# print nothing; loaded as native programs, not as Wine's builtin ones of the same name.
+system32="$WINEPREFIX/drive_c/windows/system32"
+for tool in WindowsPowerShell/v1.0/powershell.exe w32tm.exe wevtutil.exe; do
+  install -D -m 755 "$standin" "$system32/$tool"
+done
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}powershell.exe,w32tm.exe,wevtutil.exe=n"
+export SORREL_MACHINE="$(windows_path "$machine")"
+export SORREL_STANDIN_LOG="$(windows_path "$work/standin.jsonl")"
+
+# The product's logs in %ProgramData%\Sorrel Security (C:\ProgramData in Wine), times kept.
+program_data="$WINEPREFIX/drive_c/ProgramData"
+rm -rf "$program_data/Sorrel Security"
+mkdir -p "$program_data"
+cp -rp "$machine/ProgramData/Sorrel Security" "$program_data/"
+
+status=0
+"$wine" "$collector" --output "$(windows_path "$work/output")" >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
+tr -d '\r' <"$work/stdout.txt"
+[ -s "$work/stderr.txt" ] && sed 's/^/stderr: /' "$work/stderr.txt" >&2
+[ "$status" -eq 0 ] || fail "the collector exited with $status"
+
+archive_line="$(tr -d '\r' <"$work/stdout.txt" | tail -n 1)"
+case "$archive_line" in
+  "$(windows_path "$work/output")\\SorrelSupport"*.zip) ;;
+  *) fail "the last line is not an archive in the output folder: $archive_line" ;;
+esac
+archive="/${archive_line#Z:\\}"
+archive="${archive//\\//}"
+[ -f "$archive" ] || fail "the archive $archive does not exist"
+
+python3 - "$archive" "$work/standin.jsonl" "$@" <<'PY'
+import json, sys, zipfile
+archive, standin_log, expected = sys.argv[1], sys.argv[2], sorted(sys.argv[3:])
+with zipfile.ZipFile(archive) as z:
+    bad = z.testzip()
+    if bad:
+        sys.exit(f"FAILED: entry {bad} of {archive} is damaged")
+    names = sorted(z.namelist())
+print(f"{archive}: {len(names)} entries: {', '.join(names)}")
+if names != expected:
+    sys.exit(f"FAILED: expected the entries {expected}, found {names}")
+started = {json.loads(line)["program"] for line in open(standin_log, encoding="utf-8")}
+for program in ("powershell.exe", "w32tm.exe", "wevtutil.exe"):
+    if program not in started:
+        sys.exit(f"FAILED: the collector never started {program}")
+PY
