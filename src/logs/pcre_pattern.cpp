@@ -4,7 +4,7 @@
 #include <pcre2.h>
 
 #include <array>
-#include <memory>
+#include <atomic>
 #include <stdexcept>
 
 namespace sorrel {
@@ -12,19 +12,29 @@ namespace {
 
 pcre2_code* as_code(void* code) { return static_cast<pcre2_code*>(code); }
 
-struct MatchDataDeleter {
-  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-
-// Room for the groups of every pattern of this program; one per thread, so matching allocates nothing.
+// Room for the groups of every pattern of this program.
 constexpr std::uint32_t max_groups = 16;
 
-pcre2_match_data* thread_match_data() {
-  thread_local const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-      pcre2_match_data_create(max_groups + 1, nullptr));
-  if (!data) throw std::bad_alloc();
-  return data.get();
-}
+// The match data for one match: the pattern's spare one when no other thread holds it, else a new
+// one; given back as the spare afterwards, so that matching in a loop allocates none. Not kept per
+// thread: mingw-w64's emulated thread-local storage may free a thread_local before its destructor
+// runs at thread exit, which crashed the collector's worker threads on Windows.
+class MatchData {
+ public:
+  explicit MatchData(std::atomic<void*>& spare)
+      : spare_(spare), data_(static_cast<pcre2_match_data*>(spare.exchange(nullptr))) {
+    if (data_ == nullptr) data_ = pcre2_match_data_create(max_groups + 1, nullptr);
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  ~MatchData() { pcre2_match_data_free(static_cast<pcre2_match_data*>(spare_.exchange(data_))); }
+  MatchData(const MatchData&) = delete;
+  MatchData& operator=(const MatchData&) = delete;
+  pcre2_match_data* get() const { return data_; }
+
+ private:
+  std::atomic<void*>& spare_;
+  pcre2_match_data* data_;
+};
 
 }  // namespace
 
@@ -49,16 +59,19 @@ PcrePattern::PcrePattern(std::string_view pattern, bool dot_all) {
   code_ = code;
 }
 
-PcrePattern::~PcrePattern() { pcre2_code_free(as_code(code_)); }
+PcrePattern::~PcrePattern() {
+  pcre2_match_data_free(static_cast<pcre2_match_data*>(spare_match_data_.load()));
+  pcre2_code_free(as_code(code_));
+}
 
 std::optional<std::vector<std::optional<std::string_view>>> PcrePattern::match_at_start(
     std::string_view subject, bool subject_is_valid_utf8) const {
-  pcre2_match_data* data = thread_match_data();
+  const MatchData data(spare_match_data_);
   const std::uint32_t options = PCRE2_ANCHORED | (subject_is_valid_utf8 ? PCRE2_NO_UTF_CHECK : 0U);
   const int count = pcre2_match(as_code(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                                options, data, nullptr);
+                                options, data.get(), nullptr);
   if (count <= 0) return std::nullopt;
-  const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data);
+  const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
   std::vector<std::optional<std::string_view>> groups(group_count_ + 1);
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
     const PCRE2_SIZE begin = offsets[2 * i];
@@ -70,8 +83,9 @@ std::optional<std::vector<std::optional<std::string_view>>> PcrePattern::match_a
 
 bool PcrePattern::could_match_when_extended(std::string_view subject, bool subject_is_valid_utf8) const {
   const std::uint32_t options = PCRE2_ANCHORED | PCRE2_PARTIAL_SOFT | (subject_is_valid_utf8 ? PCRE2_NO_UTF_CHECK : 0U);
+  const MatchData data(spare_match_data_);
   return pcre2_match(as_code(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, options,
-                     thread_match_data(), nullptr) == PCRE2_ERROR_PARTIAL;
+                     data.get(), nullptr) == PCRE2_ERROR_PARTIAL;
 }
 
 bool PcrePattern::matches_at_start(std::string_view subject, bool subject_is_valid_utf8) const {

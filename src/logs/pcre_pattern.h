@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ class PcrePattern {
  private:
   void* code_;  // pcre2_code_8, kept opaque so the header stays free of PCRE2
   std::uint32_t group_count_ = 0;
+  mutable std::atomic<void*> spare_match_data_{nullptr};  // pcre2_match_data_8 kept for the next match
 };
 
 }  // namespace sorrel

@@ -3,11 +3,11 @@
 # set up inside the Wine prefix: its registry imported, the stand-in console tools in place of Wine's
 # stubs, its product logs in %ProgramData%. Fails unless the run completes, its last line names the
 # archive, and the archive holds exactly the expected entries.
-# Usage: collect_under_wine.sh WINE COLLECTOR.exe STANDIN.exe MACHINE-DIR WORK-DIR ENTRY...
+# Usage: collect_under_wine.sh WINE OBJDUMP COLLECTOR.exe STANDIN.exe MACHINE-DIR WORK-DIR ENTRY...
 # Needs WINEPREFIX (made by wineboot) and, for speed, a running wineserver (scripts/windows-stage.sh).
 set -euo pipefail
-wine="$1" collector="$2" standin="$3" machine="$(realpath "$4")" work="$(realpath -m "$5")"
-shift 5
+wine="$1" objdump="$2" collector="$3" standin="$4" machine="$(realpath "$5")" work="$(realpath -m "$6")"
+shift 6
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 
 fail() {
@@ -19,6 +19,13 @@ windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
 
 rm -rf "$work"
 mkdir -p "$work"
+
+# Linked statically: a Windows computer has none of the toolchain's or the libraries' DLLs (Wine
+# may have some, so a run alone would not tell).
+for program in "$collector" "$standin"; do
+  foreign="$("$objdump" -p "$program" | awk '/DLL Name:/ { print $3 }' | grep -Ei '^(lib.*|zlib1)\.dll$' || true)"
+  [ -z "$foreign" ] || fail "$(basename "$program") needs DLLs that Windows does not have: $foreign"
+done
 
 # The registry. Wine's reg reads a .reg file as UTF-16LE only with a byte order mark; the computer's
 # file may be UTF-8 (with or without one).
