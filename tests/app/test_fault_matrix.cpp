@@ -27,6 +27,7 @@ struct FaultCase {
   std::string expected_line;  // a text the collector must print
   std::optional<rlim_t> file_size_limit;
   bool output_under_a_file = false;  // the output folder cannot be made
+  std::string expected_in_archive = {};  // a text some entry of the archive must hold
 };
 
 void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
@@ -87,6 +88,17 @@ std::vector<FaultCase> fault_cases() {
        every_powershell_answer(
            "[{\"ifIndex\": \"7; Stop-Computer\", \"NextHop\": {\"x\": null}, \"StatusCode\": -1e999}]"),
        Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      // The tool is ended at its time-out and the run goes on with the default text.
+      {"TimeServiceHangsPastItsTimeOut",
+       [](const fs::path& machine) {
+         edit_machine_json(machine, [](Json& json) {
+           json["commands"].insert(json["commands"].begin(), Json{{"program", "w32tm.exe"},
+                                                                  {"args", Json::array({"/query", "/source"})},
+                                                                  {"delay_ms", 14000},
+                                                                  {"stdout", "time.windows.com,0x9\n"}});
+         });
+       },
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false, "Time Source: Unable to query"},
       {"HugeOutputFromEveryPowerShellRun", every_powershell_answer(std::string(1 << 20, 'A') + "\r\n"),
        Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
       {"ProductLogOfRandomBytes",
@@ -167,6 +179,16 @@ TEST_P(FaultMatrix, EndsAsItShouldAndLosesNothing) {
     const auto archives = entries_of(output, ".zip");
     ASSERT_EQ(archives.size(), 1U) << outcome.out;
     EXPECT_TRUE(unpack(archives.front(), dir.path() / "unpacked")) << "archive does not unpack";
+    if (!fault.expected_in_archive.empty()) {
+      bool found = false;
+      for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "unpacked")) {
+        if (entry.is_regular_file() &&
+            read_file_bytes(entry.path()).find(fault.expected_in_archive) != std::string::npos) {
+          found = true;
+        }
+      }
+      EXPECT_TRUE(found) << "no entry holds \"" << fault.expected_in_archive << "\"";
+    }
     EXPECT_TRUE(run_folders(output).empty()) << "the run folder stays after a complete archive";
   } else {
     EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
