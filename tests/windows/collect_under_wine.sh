@@ -27,8 +27,8 @@ for program in "$collector" "$standin"; do
   [ -z "$foreign" ] || fail "$(basename "$program") needs DLLs that Windows does not have: $foreign"
 done
 
-# The registry. Wine's reg reads a .reg file as UTF-16LE only with a byte order mark; the computer's
-# file may be UTF-8 (with or without one).
+# The registry. Wine's reg reads a .reg file without a UTF-16 byte order mark in the ANSI code page,
+# which garbles UTF-8 text; the computer's file may be UTF-8, so it gets UTF-16LE with the mark.
 python3 - "$machine/registry.reg" "$work/registry.reg" <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
