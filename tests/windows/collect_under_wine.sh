@@ -39,8 +39,9 @@ PY
 "$wine" reg import "$(windows_path "$work/registry.reg")" >"$work/reg-import.txt" 2>&1 ||
   fail "wine reg import of $machine/registry.reg: $(cat "$work/reg-import.txt")"
 
-# The console tools where the collector starts them (GetSystemDirectoryW), over Wine's stubs, which
-# print nothing; loaded as native programs, not as Wine's builtin ones of the same name.
+# The console tools where the collector starts them (GetSystemDirectoryW), over Wine's stubs of
+# powershell.exe and wevtutil.exe, which print nothing (Wine has no w32tm.exe); loaded as native
+# programs, not as Wine's builtin ones of the same name.
 system32="$WINEPREFIX/drive_c/windows/system32"
 for tool in WindowsPowerShell/v1.0/powershell.exe w32tm.exe wevtutil.exe; do
   install -D -m 755 "$standin" "$system32/$tool"
@@ -70,6 +71,9 @@ archive="/${archive_line#Z:\\}"
 archive="${archive//\\//}"
 [ -f "$archive" ] || fail "the archive $archive does not exist"
 
+# Entry names only: under Wine the host facts are Wine's (host name, user, time zone, WinHTTP proxy)
+# and registry values enumerate sorted by name (Windows: in creation order), so report texts differ
+# from the Linux run's.
 python3 - "$archive" "$work/standin.jsonl" "$@" <<'PY'
 import json, sys, zipfile
 archive, standin_log, expected = sys.argv[1], sys.argv[2], sorted(sys.argv[3:])
