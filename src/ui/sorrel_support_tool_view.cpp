@@ -23,6 +23,7 @@
 #include "ui/tabs/log_viewer_tab.h"
 #include "ui/tabs/summary_tab.h"
 #include "ui/theme.h"
+#include "ui/ui_thread.h"
 #include "ui/window_view.h"
 
 namespace sorrel {
@@ -70,10 +71,6 @@ std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& i
 }
 
 }  // namespace
-
-void post_to_ui_thread(QObject* context, std::function<void()> callback) {
-  QMetaObject::invokeMethod(context, std::move(callback), Qt::QueuedConnection);
-}
 
 SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
     : view_interface_(std::make_shared<WindowView>(this)) {

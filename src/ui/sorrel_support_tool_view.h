@@ -68,8 +68,4 @@ class SorrelSupportToolView : public QWidget {
   std::shared_ptr<WindowView> view_interface_;
 };
 
-// Posts `callback` to run on the user interface thread after the callbacks posted before it; it
-// is dropped when `context` is destroyed first.
-void post_to_ui_thread(QObject* context, std::function<void()> callback);
-
 }  // namespace sorrel

@@ -11,6 +11,7 @@
 #include "ui/tabs/collect_tab.h"
 #include "ui/tabs/log_viewer_tab.h"
 #include "ui/tabs/summary_tab.h"
+#include "ui/ui_thread.h"
 
 namespace sorrel {
 

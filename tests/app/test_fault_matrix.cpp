@@ -26,7 +26,7 @@ struct FaultCase {
   Ending ending;
   std::string expected_line;  // a text the collector must print
   std::optional<rlim_t> file_size_limit;
-  bool output_under_a_file = false;  // the output folder cannot be made
+  bool output_under_a_file = false;      // the output folder cannot be made
   std::string expected_in_archive = {};  // a text some entry of the archive must hold
 };
 

@@ -11,6 +11,7 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/sorrel_support_tool_view.h"
+#include "ui/ui_thread.h"
 
 namespace sorrel {
 namespace {
