@@ -13,8 +13,9 @@ suppressions="$PWD/scripts/sanitizers"
 
 configure() {  # build-dir sanitizers
   # Packages come from scripts/setup.sh, which CI runs first.
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORREL_SANITIZE="$2" \
-    -DSORREL_BUILD_GUI="$gui" >&2
+  # -O1 with line tables only: the sanitizers' usual level, and a much quicker build than -O2 -g.
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
+    -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" -DSORREL_SANITIZE="$2" -DSORREL_BUILD_GUI="$gui" >&2
 }
 
 run_asan() {
