@@ -11,6 +11,7 @@
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/tool_paths.h"
+#include "platform/console.h"
 #include "platform/host.h"
 
 #ifdef _WIN32
@@ -112,9 +113,10 @@ Options parse_options(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sorrel::platform::use_utf8_console_output();
   Options options;
   try {
-    options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    options = parse_options(sorrel::platform::utf8_arguments(argc, argv));
   } catch (const UsageError& error) {
     std::cerr << "SorrelSupportCollect: " << error.message << " (see --help)\n";
     return 2;

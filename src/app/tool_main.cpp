@@ -13,6 +13,7 @@
 #include "controller/startup.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/tool_paths.h"
+#include "platform/console.h"
 #include "platform/host.h"
 #include "ui/sorrel_support_tool_view.h"
 
@@ -27,7 +28,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = sorrel::platform::utf8_arguments(argc, argv);
   sorrel::platform::Host host;
   try {
     host = sorrel::platform::make_host();

@@ -56,15 +56,19 @@ rm -rf "$program_data/Sorrel Security"
 mkdir -p "$program_data"
 cp -rp "$machine/ProgramData/Sorrel Security" "$program_data/"
 
+# An output folder whose name the ANSI code page cannot hold: the arguments must arrive as UTF-16.
+# Wine reads the Unix arguments in the locale's character set, so the locale is UTF-8.
+output="$work/Ausgabe Größe サポート"
 status=0
-"$wine" "$collector" --output "$(windows_path "$work/output")" >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
+LC_ALL=C.UTF-8 "$wine" "$collector" --output "$(windows_path "$output")" >"$work/stdout.txt" 2>"$work/stderr.txt" ||
+  status=$?
 tr -d '\r' <"$work/stdout.txt"
 [ -s "$work/stderr.txt" ] && sed 's/^/stderr: /' "$work/stderr.txt" >&2
 [ "$status" -eq 0 ] || fail "the collector exited with $status"
 
 archive_line="$(tr -d '\r' <"$work/stdout.txt" | tail -n 1)"
 case "$archive_line" in
-  "$(windows_path "$work/output")\\SorrelSupport"*.zip) ;;
+  "$(windows_path "$output")\\SorrelSupport"*.zip) ;;
   *) fail "the last line is not an archive in the output folder: $archive_line" ;;
 esac
 archive="/${archive_line#Z:\\}"
