@@ -1,7 +1,9 @@
-#include <shellapi.h>
 #include <windows.h>
 
 #include "platform/console.h"
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include "platform/win32/win32_text.h"
 
 namespace sorrel::platform {
