@@ -1,9 +1,8 @@
 #include <windows.h>
-
-#include "platform/console.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include "platform/console.h"
 #include "platform/win32/win32_text.h"
 
 namespace sorrel::platform {
