@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/utf8_path.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "platform/paths.h"
 
@@ -46,7 +47,7 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
   try {
     const std::string folder_name = "SorrelSupport_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S");
     const std::string run_folder = platform::join_path(params.output_path, folder_name);
-    std::filesystem::create_directories(std::filesystem::u8path(run_folder));
+    std::filesystem::create_directories(path_from_utf8(run_folder));
 
     ReportData report;
     advance("Checking Sorrel installation...");

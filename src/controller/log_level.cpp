@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/registry_values.h"
@@ -120,14 +121,14 @@ void SorrelSupportToolController::rename_log() {
   try {
     const auto folder = product_data_directory(*services_.host.facts);
     if (!folder) throw std::runtime_error("the environment variable ProgramData is not set");
-    const fs::path log_path = fs::u8path(platform::join_path(*folder, "sorrel.log"));
+    const fs::path log_path = path_from_utf8(platform::join_path(*folder, "sorrel.log"));
     std::error_code status_error;
     if (!fs::exists(fs::symlink_status(log_path, status_error))) {
       view_->log_result("Sorrel log file not found");
       return;
     }
     const std::string new_name = "sorrel_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S") + ".log";
-    rename_without_replacing(log_path, log_path.parent_path() / fs::u8path(new_name));
+    rename_without_replacing(log_path, log_path.parent_path() / path_from_utf8(new_name));
     create_empty_file(log_path);
     view_->log_result("Log renamed to " + new_name);
   } catch (const std::exception& error) {

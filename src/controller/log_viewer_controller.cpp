@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "common/text.h"
+#include "common/utf8_path.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "logs/user_datetime.h"
 #include "platform/paths.h"
@@ -15,10 +16,6 @@ namespace sorrel {
 namespace {
 
 constexpr const char* DEFAULT_PROGRAM_DATA = "C:\\ProgramData";
-
-std::filesystem::path fs_path(const std::string& path) {
-  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
 
 std::string last_component(std::string_view path) {
   const auto cut = path.find_last_of("/\\");
@@ -54,7 +51,7 @@ std::string failure_text(int error, const std::string& path) {
 // Writes each line with CR LF; the error text on failure, empty on success.
 std::string write_lines(const std::string& path, const ShownLogLines& lines) {
   errno = 0;
-  std::ofstream out(fs_path(path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(path_from_utf8(path), std::ios::binary | std::ios::trunc);
   if (!out) return failure_text(errno != 0 ? errno : EACCES, path);
   std::string chunk;
   for (std::size_t row = 0; row < lines.size(); ++row) {
@@ -77,7 +74,8 @@ void SorrelSupportToolController::browse_log_file() {
   const auto program_data = services_.host.facts->environment_variable("ProgramData").value_or(DEFAULT_PROGRAM_DATA);
   const std::string product_dir = platform::join_path(program_data, "Sorrel Security");
   std::error_code error;
-  const std::string start = std::filesystem::is_directory(fs_path(product_dir), error) ? product_dir : program_data;
+  const std::string start =
+      std::filesystem::is_directory(path_from_utf8(product_dir), error) ? product_dir : program_data;
   if (const auto chosen = view_->choose_log_file(start)) add_and_load_log(*chosen);
 }
 
@@ -87,7 +85,7 @@ void SorrelSupportToolController::load_current_sorrel_log() {
       program_data ? platform::join_path(platform::join_path(*program_data, "Sorrel Security"), "sorrel.log")
                    : std::string("Sorrel Security\\sorrel.log");
   std::error_code error;
-  if (std::filesystem::is_regular_file(fs_path(path), error)) {
+  if (std::filesystem::is_regular_file(path_from_utf8(path), error)) {
     add_and_load_log(path);
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "common/utf8_path.h"
 #include "logs/file_reader.h"
 
 namespace sorrel {
@@ -42,10 +43,7 @@ class FileSink : public ByteSink {
 
  private:
   [[noreturn]] void fail() const { throw std::runtime_error(file_error_text(errno != 0 ? errno : EIO, path_)); }
-  std::string path_text() const {
-    const std::u8string utf8 = path_.u8string();
-    return {utf8.begin(), utf8.end()};
-  }
+  std::string path_text() const { return utf8_from_path(path_); }
 
   std::filesystem::path path_;
   std::FILE* file_ = nullptr;

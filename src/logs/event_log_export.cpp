@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "common/utf8_path.h"
 #include "logs/time_window.h"
 #include "platform/paths.h"
 
@@ -17,8 +18,7 @@ struct EventLog {
 };
 
 std::string full_path(const std::string& folder) {
-  const std::u8string absolute = std::filesystem::absolute(std::u8string(folder.begin(), folder.end())).u8string();
-  return {absolute.begin(), absolute.end()};
+  return utf8_from_path(std::filesystem::absolute(path_from_utf8(folder)));
 }
 
 bool export_one(const platform::CommandRunner& commands, const std::string& wevtutil, const std::string& run_folder,

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/utf8_path.h"
+
 namespace sorrel {
 
 std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
@@ -16,8 +18,7 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
 }
 
 std::string file_error_text(int error, const std::filesystem::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::generic_category().message(error) + ": '" + std::string(utf8.begin(), utf8.end()) + "'";
+  return std::generic_category().message(error) + ": '" + utf8_from_path(path) + "'";
 }
 
 FileReader::FileReader(const std::filesystem::path& path) : path_(path) {

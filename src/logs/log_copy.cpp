@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "logs/file_reader.h"
 #include "logs/log_line.h"
 #include "logs/text_decoder.h"
@@ -19,13 +20,6 @@ namespace fs = std::filesystem;
 
 // A line longer than this without its end is looked at before more of it is kept.
 constexpr std::size_t long_line_check = 1 << 16;
-
-std::string utf8_text(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
-fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 bool is_product_log_name(const std::string& name) {
   // ASCII case folding suffices: no non-ASCII letter folds onto the letters of these two parts.
@@ -160,7 +154,7 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
                        const LogCopySettings& settings) {
   if (!product_directory) throw std::runtime_error("the environment variable ProgramData is not set");
   const fs::path directory = path_from_utf8(*product_directory);
-  log("  Looking for logs in: " + utf8_text(fs::absolute(directory)));
+  log("  Looking for logs in: " + utf8_from_path(fs::absolute(directory)));
 
   const auto hours = copy_window_hours(params.time_value, params.time_unit);
   const auto cutoff = hours ? now.plus_hours(-*hours) : std::nullopt;
@@ -177,7 +171,7 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
 
   std::vector<FoundLog> found;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = utf8_text(entry.path().filename());
+    const std::string name = utf8_from_path(entry.path().filename());
     if (!is_product_log_name(name)) continue;
     std::error_code time_error;
     const fs::file_time_type modified = fs::last_write_time(entry.path(), time_error);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/utf8_path.h"
 #include "logs/log_line.h"
 #include "logs/text_scan.h"
 
@@ -120,10 +121,6 @@ class LogIndexBuilder {
 
 namespace {
 
-std::filesystem::path fs_path(const std::string& path) {
-  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
-
 std::string failure_text(int error, const std::string& path) {
   const std::string what = error != 0 ? std::generic_category().message(error) : "read error";
   return "[Errno " + std::to_string(error) + "] " + what + ": '" + path + "'";
@@ -139,7 +136,7 @@ std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const Lo
 
   errno = 0;
   std::error_code size_error;
-  const auto fs = fs_path(path);
+  const auto fs = path_from_utf8(path);
   std::ifstream in;
   std::size_t capacity = 0;
   if (std::filesystem::is_directory(fs, size_error)) {

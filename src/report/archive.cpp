@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/utf8_path.h"
 #include "report/report_text.h"
 
 namespace sorrel::report {
@@ -28,12 +29,6 @@ std::string utf8_of(const fs::path& path) {
 
 std::string archive_error(zip_t* archive) { return zip_strerror(archive); }
 
-// The path as libzip takes it: UTF-8 bytes.
-std::string native_utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
 std::time_t to_time_t(fs::file_time_type when) {
   return std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(when));
 }
@@ -42,7 +37,7 @@ std::time_t to_time_t(fs::file_time_type when) {
 // gets a valid, empty archive: the bare end-of-central-directory record.
 void write_empty_archive(const std::string& archive_path) {
   static constexpr char empty_zip[22] = {'P', 'K', 5, 6};
-  std::ofstream out(to_fs_path(archive_path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(path_from_utf8(archive_path), std::ios::binary | std::ios::trunc);
   out.write(empty_zip, sizeof empty_zip);
   out.close();
   if (!out) throw std::runtime_error("Cannot write " + archive_path);
@@ -83,7 +78,7 @@ class FolderPacker {
     zip_error_t source_error;
     zip_error_init(&source_error);
     // A file source reads in blocks while the archive is written; nothing is held whole in memory.
-    zip_source_t* source = zip_source_file_create(native_utf8(file).c_str(), 0, -1, &source_error);
+    zip_source_t* source = zip_source_file_create(utf8_from_path(file).c_str(), 0, -1, &source_error);
     if (source == nullptr) {
       const std::string reason = zip_error_strerror(&source_error);
       zip_error_fini(&source_error);
@@ -115,9 +110,9 @@ class FolderPacker {
 
 void pack_folder(const std::string& folder, const std::string& archive_path) {
   int open_error = 0;
-  const fs::path archive_file = to_fs_path(archive_path);
+  const fs::path archive_file = path_from_utf8(archive_path);
   // An archive of the same name (two runs in one second) is replaced, not opened and added to.
-  ArchiveHandle archive(zip_open(native_utf8(archive_file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error));
+  ArchiveHandle archive(zip_open(utf8_from_path(archive_file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error));
   if (!archive) {
     zip_error_t error;
     zip_error_init_with_code(&error, open_error);
@@ -126,7 +121,7 @@ void pack_folder(const std::string& folder, const std::string& archive_path) {
     throw std::runtime_error("Cannot create " + archive_path + ": " + reason);
   }
 
-  const fs::path root = to_fs_path(folder);
+  const fs::path root = path_from_utf8(folder);
   FolderPacker(archive.get(), root, archive_path).pack(root);
   if (zip_get_num_entries(archive.get(), 0) == 0) {
     write_empty_archive(archive_path);
@@ -147,7 +142,7 @@ std::string archive_file_name(std::chrono::system_clock::time_point when) {
 
 void remove_tree_quietly(const std::string& folder) noexcept {
   try {
-    const fs::path root = to_fs_path(folder);
+    const fs::path root = path_from_utf8(folder);
     std::error_code error;
     std::vector<fs::path> children;
     if (fs::is_directory(fs::symlink_status(root, error))) {

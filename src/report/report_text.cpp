@@ -8,16 +8,13 @@
 #include <utility>
 
 #include "common/clock.h"
+#include "common/utf8_path.h"
 
 namespace sorrel::report {
 
-std::filesystem::path to_fs_path(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 ReportFile::ReportFile(std::string path) : path_(std::move(path)) {
   errno = 0;
-  stream_.open(to_fs_path(path_), std::ios::binary | std::ios::trunc);
+  stream_.open(path_from_utf8(path_), std::ios::binary | std::ios::trunc);
   if (!stream_) fail("Cannot create");
 }
 

@@ -8,9 +8,6 @@
 
 namespace sorrel::report {
 
-// A UTF-8 path as the file system's own path type (wide on Windows).
-std::filesystem::path to_fs_path(std::string_view utf8);
-
 // One report file, created anew: UTF-8 without BOM, CR LF after every line. Every failure
 // throws std::runtime_error naming the file; what was written before a failure stays.
 class ReportFile {
