@@ -232,5 +232,26 @@ TEST_F(LogViewerController, LoadsOnAWorkerThread) {
   EXPECT_EQ(view_->shown_lines.front(), "leading one");
 }
 
+// Real worker threads: a second file picked while a large one still loads, then a filter. The older
+// load must never replace the newer file, and the filter works on the newer file's lines.
+TEST_F(LogViewerController, ANewerLoadWinsOverAnOlderOneStillRunning) {
+  controller_->run_log_worker = nullptr;
+  std::string large;
+  for (int i = 0; i < 200000; ++i) large += "03/14/24 09:00:00 [1](2) [Info] a line of the older file\n";
+  const std::string older = write("older.log", large);
+  const std::string newer = write("newer.log", SAMPLE);
+
+  controller_->add_and_load_log(older);
+  controller_->add_and_load_log(newer);
+  ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines"; })) << view_->log_line_count;
+
+  view_->log_controls = only({LogLevel::info});
+  controller_->apply_log_filters();
+  ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "2 of 8 lines"; })) << view_->log_line_count;
+  controller_->apply_log_filters();  // one more round trip gives a late result of the older load time to show
+  ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "2 of 8 lines"; })) << view_->log_line_count;
+  EXPECT_EQ(view_->shown_lines.front(), "03/14/24 09:00:00 [1](2) [Info] first info");
+}
+
 }  // namespace
 }  // namespace sorrel
