@@ -27,8 +27,8 @@ run_asan() {
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
 }
 
-# The tests whose code runs on more than one thread: the collection run, repair workers and the
-# collected data (controller), posting from workers to the window (ui).
+# The tests whose code runs on more than one thread: the collection run, repair workers, the log
+# viewer's workers and the collected data (controller), posting from workers to the window (ui).
 run_tsan() {
   configure build-tsan thread
   local targets=(tests_controller sorrel-standin)
@@ -36,9 +36,7 @@ run_tsan() {
   cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
   build-tsan/tests/tests_controller
-  if [ "$gui" != OFF ]; then
-    build-tsan/tests/tests_ui --gtest_filter='CollectRun.*:MainWindow.*Thread*:MainWindow.*Closed*:SummaryPage.Recheck*'
-  fi
+  [ "$gui" = OFF ] || build-tsan/tests/tests_ui
 }
 
 start=$SECONDS
