@@ -9,10 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 
@@ -269,6 +271,31 @@ TEST_F(PlatformContract, ExitCodeLineEndsAndCodePageDecoding) {
     EXPECT_EQ(result.stdout_text, c.expected);
     EXPECT_EQ(result.stderr_text, "");
   }
+}
+
+// Only characters every code page here defines: what an undefined byte becomes is the system's own choice.
+TEST(PlatformCodePages, TextConvertsBothWays) {
+  struct Case {
+    unsigned code_page;
+    std::string bytes;
+    std::string utf8;
+  };
+  const std::vector<Case> cases = {
+      {1252, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {437, "\x82\xC4", "\xC3\xA9\xE2\x94\x80"},
+      {932, "\x93\xfa\x96\x7b", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {65001, "ok \xE2\x9C\x93", "ok \xE2\x9C\x93"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    EXPECT_TRUE(is_supported_code_page(c.code_page));
+    EXPECT_EQ(decode_code_page(c.bytes, c.code_page), c.utf8);
+    EXPECT_EQ(encode_code_page(c.utf8, c.code_page), c.bytes);
+  }
+  EXPECT_EQ(encode_code_page("caf\xC3\xA9 \xE6\x97\xA5", 1252), "caf\xE9 ?");
+  EXPECT_EQ(decode_code_page("", 1252), "");
+  EXPECT_FALSE(is_supported_code_page(99999));
+  EXPECT_THROW(decode_code_page("x", 99999), std::invalid_argument);
 }
 
 TEST_F(PlatformContract, LargeOutputOnBothPipesAtOnceIsReadWhole) {

@@ -11,24 +11,28 @@ std::wstring to_wide(std::string_view utf8) {
   return std::wstring(units.begin(), units.end());
 }
 
-std::string to_utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int needed = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), needed, nullptr, nullptr);
-  return out;
-}
-
-std::string ansi_to_utf8(std::string_view bytes) {
+std::wstring from_code_page(std::string_view bytes, unsigned code_page) {
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());
   // Without MB_ERR_INVALID_CHARS, bytes the code page does not define become its default character.
-  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  const int needed = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), needed);
-  return to_utf8(wide);
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), needed);
+  return wide;
 }
+
+std::string to_code_page(std::wstring_view wide, unsigned code_page) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int needed = WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), size, out.data(), needed, nullptr, nullptr);
+  return out;
+}
+
+std::string to_utf8(std::wstring_view wide) { return to_code_page(wide, CP_UTF8); }
+
+std::string ansi_to_utf8(std::string_view bytes) { return to_utf8(from_code_page(bytes, CP_ACP)); }
 
 std::string system_error_text(unsigned long code) {
   wchar_t* buffer = nullptr;
