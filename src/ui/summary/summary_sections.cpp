@@ -383,11 +383,7 @@ void SummaryTab::render_cred_providers(const Value& data) {
     auto* spacer = new QLabel(panel);
     spacer->setContentsMargins(0, 3, 0, 3);
     column->addWidget(spacer);
-    auto* spaced = new QWidget;
-    auto* spacing = new QVBoxLayout(spaced);
-    spacing->setContentsMargins(0, 10, 0, 10);
-    spacing->addWidget(panel);
-    add_block(spaced);
+    add_spaced_block(panel, 10);
   } else {
     create_info_card("Conflict Analysis", {{"Result", "No known conflicts detected"}});
   }

@@ -146,6 +146,14 @@ void SummaryTab::add_block(QWidget* block) {
   content_layout_->insertWidget(content_layout_->count() - 1, block);
 }
 
+void SummaryTab::add_spaced_block(QWidget* widget, int margin) {
+  auto* spaced = new QWidget;
+  auto* spacing = new QVBoxLayout(spaced);
+  spacing->setContentsMargins(0, margin, 0, margin);
+  spacing->addWidget(widget);
+  add_block(spaced);
+}
+
 void SummaryTab::add_empty_note(const QString& text, int margin) {
   auto* label = new QLabel(text);
   label->setObjectName("emptyNote");
@@ -230,11 +238,7 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
     outer->addLayout(block);
   }
 
-  auto* spaced = new QWidget;
-  auto* spacing = new QVBoxLayout(spaced);
-  spacing->setContentsMargins(0, 5, 0, 5);
-  spacing->addWidget(card);
-  add_block(spaced);
+  add_spaced_block(card, 5);
   return card;
 }
 
@@ -287,11 +291,7 @@ QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<Q
     column->addWidget(row);
   }
 
-  auto* spaced = new QWidget;
-  auto* spacing = new QVBoxLayout(spaced);
-  spacing->setContentsMargins(0, 5, 0, 5);
-  spacing->addWidget(table);
-  add_block(spaced);
+  add_spaced_block(table, 5);
   return table;
 }
 
@@ -318,11 +318,7 @@ QFrame* SummaryTab::create_note_panel(const QString& text, int wrap_width) {
     label->setMaximumWidth(wrap_width);
   }
   layout->addWidget(label, 0, Qt::AlignHCenter);
-  auto* spaced = new QWidget;
-  auto* spacing = new QVBoxLayout(spaced);
-  spacing->setContentsMargins(0, 10, 0, 10);
-  spacing->addWidget(panel);
-  add_block(spaced);
+  add_spaced_block(panel, 10);
   return panel;
 }
 

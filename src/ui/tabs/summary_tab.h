@@ -65,6 +65,8 @@ class SummaryTab {
  private:
   // Adds a block below the others, across the content's width.
   void add_block(QWidget* block);
+  // Adds `widget` as a block with `margin` pixels of space above and below it.
+  void add_spaced_block(QWidget* widget, int margin);
   // A grey label standing in for an empty table.
   void add_empty_note(const QString& text, int margin);
   QFrame* add_connectivity_card(const Value& data);
