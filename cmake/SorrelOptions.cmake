@@ -5,6 +5,12 @@ if(MSVC)
   target_compile_options(sorrel_options INTERFACE /W4 /WX /utf-8)
 else()
   target_compile_options(sorrel_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+  # GCC 12 at -O3 reports bounds and overlap faults inside inlined std::string and std::tuple code
+  # that cannot happen; they stay warnings so that an optimised build is not refused for them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(sorrel_options INTERFACE -Wno-error=array-bounds -Wno-error=restrict
+                                                    -Wno-error=stringop-overflow -Wno-error=stringop-overread)
+  endif()
 endif()
 if(SORREL_SANITIZE)
   string(REPLACE ";" "," _sanitizers "${SORREL_SANITIZE}")
