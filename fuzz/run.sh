@@ -11,6 +11,15 @@ usage() {
   sed -n '4,5p' "$0" >&2
   exit 2
 }
+replay=false
+if [ $# -eq 1 ] && [ "$1" = --replay-seeds ]; then
+  replay=true
+else
+  [ $# -eq 2 ] || usage
+  target="$1"
+  seconds="$2"
+  [[ " ${targets[*]} " == *" $target "* ]] || usage
+fi
 
 scripts/install-packages.sh clang libclang-rt-14-dev cmake ninja-build pkg-config libpcre2-dev nlohmann-json3-dev
 build() {
@@ -20,7 +29,7 @@ build() {
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build-fuzz/artifacts
 
-if [ $# -eq 1 ] && [ "$1" = --replay-seeds ]; then
+if $replay; then
   build "${targets[@]}"
   for target in "${targets[@]}"; do
     if ! output=$(build-fuzz/"$target" -runs=0 -rss_limit_mb=2048 -timeout=10 \
@@ -34,10 +43,6 @@ if [ $# -eq 1 ] && [ "$1" = --replay-seeds ]; then
   exit 0
 fi
 
-[ $# -eq 2 ] || usage
-target="$1"
-seconds="$2"
-[[ " ${targets[*]} " == *" $target "* ]] || usage
 build "$target"
 work_corpus="build-fuzz/corpus/$target"
 mkdir -p "$work_corpus"
