@@ -139,12 +139,13 @@ int main(int argc, char** argv) {
     view = std::make_shared<sorrel::TerminalView>(std::cout, std::cerr, isatty(STDERR_FILENO) != 0, options.params);
     auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
         view, sorrel::make_services(std::move(host), std::move(tools)));
-    controller->start_collection();
+    // On this thread: a detached worker could still be ending (its thread-local clean-ups among
+    // them) while the exit handlers tear down the libraries it used.
+    controller->run_collection();
   } catch (const std::exception& failure) {
     std::cerr << "SorrelSupportCollect: " << failure.what() << '\n';
     return 1;
   }
-  view->wait_until_finished();
   if (view->last_status() != "Complete!") return 1;
   std::cout << view->archive_path() << '\n' << std::flush;
   return 0;

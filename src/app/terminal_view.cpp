@@ -44,18 +44,8 @@ void TerminalView::log_result(const std::string& text) {
 }
 
 void TerminalView::set_collect_button_enabled(bool enabled) {
-  if (!enabled) return;
-  if (show_progress_) progress_ << '\n' << std::flush;
-  {
-    std::lock_guard lock(state_mutex_);
-    finished_ = true;
-  }
-  finished_changed_.notify_all();
-}
-
-void TerminalView::wait_until_finished() {
-  std::unique_lock lock(state_mutex_);
-  finished_changed_.wait(lock, [this] { return finished_; });
+  // Enabled again at the end of a run: the progress line is done.
+  if (enabled && show_progress_) progress_ << '\n' << std::flush;
 }
 
 std::string TerminalView::last_status() const {

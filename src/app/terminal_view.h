@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -53,8 +52,6 @@ class TerminalView : public View {
   std::optional<std::string> choose_export_file(const std::string&) override { return std::nullopt; }
   void set_clipboard_text(const std::string&) override {}
 
-  // Blocks until the run has enabled the collect button again.
-  void wait_until_finished();
   // The last status text ("Complete!" or "Error: ...").
   std::string last_status() const;
   // The archive path of the success line, empty before it.
@@ -67,8 +64,6 @@ class TerminalView : public View {
   CollectionParams options_;
   std::recursive_mutex post_mutex_;
   mutable std::mutex state_mutex_;
-  std::condition_variable finished_changed_;
-  bool finished_ = false;
   std::string last_status_;
   std::string archive_path_;
 };

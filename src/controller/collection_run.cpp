@@ -21,15 +21,21 @@ std::string bluetooth_version_display(const std::string& version) {
 
 }  // namespace
 
-void SorrelSupportToolController::start_collection() {
+CollectionParams SorrelSupportToolController::prepare_collection() {
   view_->set_collect_button_enabled(false);
   view_->hide_view_summary_button();
   view_->show_results_area();
   view_->clear_results();
   collected_data.reset();
-  const CollectionParams params = view_->collection_options();
+  return view_->collection_options();
+}
+
+void SorrelSupportToolController::start_collection() {
+  const CollectionParams params = prepare_collection();
   std::thread([self = shared_from_this(), params] { self->collect_diagnostics(params); }).detach();
 }
+
+void SorrelSupportToolController::run_collection() { collect_diagnostics(prepare_collection()); }
 
 void SorrelSupportToolController::collect_diagnostics(const CollectionParams& params) {
   const DiagnosticsProbes& probes = *services_.probes;

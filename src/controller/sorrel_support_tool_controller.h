@@ -45,6 +45,8 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   // --- collection run (collection_run.cpp) ---
   // User interface thread: resets the results and starts one detached worker.
   void start_collection();
+  // The same run on the calling thread, for a caller that must not end while a worker still runs.
+  void run_collection();
   // The worker's body.
   void collect_diagnostics(const CollectionParams& params);
   // Post a result line / a status to the user interface thread; callable from any thread.
@@ -108,13 +110,13 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
 
  private:
   void _start_log_load(const std::string& path, const std::string& name);
+  // Resets the results on the view and reads its options for a new run.
+  CollectionParams prepare_collection();
   std::uint64_t log_load_generation_ = 0;
   std::uint64_t log_filter_generation_ = 0;
   std::shared_ptr<std::atomic<bool>> log_load_cancel_;
   std::shared_ptr<std::atomic<bool>> log_filter_cancel_;
 
- public:
- private:
   std::shared_ptr<View> view_;
   ControllerServices services_;
 };

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "support/recording_view.h"
@@ -68,6 +70,7 @@ class RecordingWriter : public ReportOutput {
   std::string failing;
   mutable std::mutex mutex;
   mutable std::vector<std::string> calls;
+  mutable std::set<std::thread::id> threads;
   mutable ReportData report;
 
   void write_sorrel_support_log(const std::string& dir, const ReportData& data) const override {
@@ -87,6 +90,7 @@ class RecordingWriter : public ReportOutput {
   void record(const std::string& name, const std::string& dir) const {
     std::lock_guard lock(mutex);
     calls.push_back(name);
+    threads.insert(std::this_thread::get_id());
     if (name == failing) throw std::runtime_error("disk full while writing " + dir);
   }
 };
@@ -327,6 +331,20 @@ TEST(CollectionRun, StartResetsTheResultsBeforeTheWorkerRuns) {
   EXPECT_TRUE(run.view->lines.empty());
   ASSERT_TRUE(run.view->drain_until_collect_enabled());
   EXPECT_FALSE(run.controller->collected_data.snapshot().contains("stale"));
+}
+
+// The headless collector ends its process as soon as the run returns, so no part of the run may
+// still be going on in another thread by then.
+TEST(CollectionRun, RunOnTheCallingThreadIsWhollyDoneWhenItReturns) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, true, true, true));
+  run.controller->run_collection();
+  ASSERT_FALSE(run.writer->calls.empty());
+  EXPECT_EQ(run.writer->calls.back(), "create_zip");
+  EXPECT_EQ(run.writer->threads, std::set<std::thread::id>{std::this_thread::get_id()});
+  run.view->drain();
+  EXPECT_TRUE(run.view->collect_enabled);
+  EXPECT_EQ(run.status_texts().back(), "Complete!");
 }
 
 }  // namespace
