@@ -22,6 +22,7 @@ namespace sorrel::testing {
 
 struct CollectOutcome {
   int exit_code = -1;  // -1 when the collector did not exit normally (a crash)
+  int killed_by = 0;   // the signal that ended it, if one did
   std::string out;     // standard output and standard error together
 };
 
@@ -57,6 +58,7 @@ inline CollectOutcome run_collect(const std::vector<std::string>& args,
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.killed_by = WTERMSIG(status);
   return outcome;
 }
 

@@ -170,7 +170,7 @@ TEST_P(FaultMatrix, EndsAsItShouldAndLosesNothing) {
   const CollectOutcome outcome =
       run_collect({"--machine", machine.string(), "--output", output.string(), "--time", "24"}, fault.file_size_limit);
 
-  ASSERT_NE(outcome.exit_code, -1) << "crashed:\n" << outcome.out;
+  ASSERT_NE(outcome.exit_code, -1) << "crashed (signal " << outcome.killed_by << "):\n" << outcome.out;
   EXPECT_NE(outcome.out.find(fault.expected_line), std::string::npos) << outcome.out;
   EXPECT_EQ(product_log_state(machine), logs_before) << "a product log changed";
 
