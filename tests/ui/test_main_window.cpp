@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +232,50 @@ TEST(MainWindow, ViewSummaryButtonOpensTheSummaryPage) {
   ASSERT_TRUE(shown.tab.view_summary_btn->isVisible());
   QTest::mouseClick(shown.tab.view_summary_btn, Qt::LeftButton);
   EXPECT_EQ(shown.window->tabview->tabText(shown.window->tabview->currentIndex()), "Summary");
+}
+
+// Every widget lives inside the window: none may show as a window of its own, on any page.
+TEST(MainWindow, NoPartOfTheWindowShowsAsAWindowOfItsOwn) {
+  ShownWindow shown;
+  const auto expect_only_the_window = [&shown](const char* page) {
+    run_posted();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && top != shown.window.get()) {
+        ADD_FAILURE() << page << ": a " << top->metaObject()->className() << " shows as a window of its own";
+      }
+    }
+  };
+  expect_only_the_window("Collect Diagnostics");
+  shown.window->tabview->setCurrentIndex(1);
+  expect_only_the_window("Log Viewer");
+  shown.window->ensure_summary_tab();
+  expect_only_the_window("Summary");
+}
+
+// The dark pixels of a widget as drawn on screen; the entries' frames and backgrounds are light.
+int dark_pixels(QWidget& widget) {
+  const QImage image = widget.grab().toImage();
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
+  }
+  return dark;
+}
+
+// The entries draw their text: the value they start with, and what the user types.
+TEST(MainWindow, EntriesShowTheirText) {
+  ShownWindow shown;
+  for (QLineEdit* entry : {shown.tab.output_path, shown.tab.time_value}) {
+    SCOPED_TRACE(entry->text().toStdString());
+    EXPECT_GT(dark_pixels(*entry), 10) << "the starting value is not drawn";
+    entry->clear();
+    entry->setFocus();
+    run_posted();
+    const int empty = dark_pixels(*entry);  // the cursor, at most
+    QTest::keyClicks(entry, "24");
+    EXPECT_EQ(entry->text(), "24");
+    EXPECT_GT(dark_pixels(*entry), empty + 10) << "typed text is not drawn";
+  }
 }
 
 }  // namespace

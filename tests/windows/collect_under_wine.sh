@@ -14,8 +14,6 @@ fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
-# Wine maps the Unix root to drive Z:.
-windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -27,34 +25,8 @@ for program in "$collector" "$standin"; do
   [ -z "$foreign" ] || fail "$(basename "$program") needs DLLs that Windows does not have: $foreign"
 done
 
-# The registry. Wine's reg reads a .reg file without a UTF-16 byte order mark in the ANSI code page,
-# which garbles UTF-8 text; the computer's file may be UTF-8, so it gets UTF-16LE with the mark.
-python3 - "$machine/registry.reg" "$work/registry.reg" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-if not data.startswith(b"\xff\xfe"):
-    data = b"\xff\xfe" + data.decode("utf-8-sig").encode("utf-16-le")
-open(sys.argv[2], "wb").write(data)
-PY
-"$wine" reg import "$(windows_path "$work/registry.reg")" >"$work/reg-import.txt" 2>&1 ||
-  fail "wine reg import of $machine/registry.reg: $(cat "$work/reg-import.txt")"
-
-# The console tools where the collector starts them (GetSystemDirectoryW), over Wine's stubs of
-# powershell.exe and wevtutil.exe, which print nothing (Wine has no w32tm.exe); loaded as native
-# programs, not as Wine's builtin ones of the same name.
-system32="$WINEPREFIX/drive_c/windows/system32"
-for tool in WindowsPowerShell/v1.0/powershell.exe w32tm.exe wevtutil.exe; do
-  install -D -m 755 "$standin" "$system32/$tool"
-done
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}powershell.exe,w32tm.exe,wevtutil.exe=n"
-export SORREL_MACHINE="$(windows_path "$machine")"
-export SORREL_STANDIN_LOG="$(windows_path "$work/standin.jsonl")"
-
-# The product's logs in %ProgramData%\Sorrel Security (C:\ProgramData in Wine), times kept.
-program_data="$WINEPREFIX/drive_c/ProgramData"
-rm -rf "$program_data/Sorrel Security"
-mkdir -p "$program_data"
-cp -rp "$machine/ProgramData/Sorrel Security" "$program_data/"
+. "$(dirname "$0")/wine_machine.sh"
+import_machine "$wine" "$standin" "$machine" "$work"
 
 # An output folder whose name the ANSI code page cannot hold: the arguments must arrive as UTF-16.
 # Wine reads the Unix arguments in the locale's character set, so the locale is UTF-8.
