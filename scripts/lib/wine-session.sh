@@ -1,6 +1,6 @@
 # Sourced by the scripts that run Windows programs under Wine. start_wine_session PREFIX: a 64-bit
 # Wine prefix (made when missing), quiet, one wineserver for all programs, and a virtual display of
-# its own on a free display number; both end when the calling script exits.
+# its own on a free display number (SORREL_XVFB_DISPLAY=N: on :N); both end when the calling script exits.
 start_wine_session() {
   export WINEPREFIX="$1"
   export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -8,7 +8,13 @@ start_wine_session() {
   wine_dir=/usr/lib/wine
 
   _wine_display_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$_wine_display_file" >/dev/null 2>&1 &
+  if [ -n "${SORREL_XVFB_DISPLAY:-}" ]; then
+    Xvfb ":$SORREL_XVFB_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    echo "$SORREL_XVFB_DISPLAY" >"$_wine_display_file"
+    sleep 1
+  else
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$_wine_display_file" >/dev/null 2>&1 &
+  fi
   _wine_xvfb_pid=$!
   trap end_wine_session EXIT
   local waited

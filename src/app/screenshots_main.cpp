@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,6 +19,7 @@
 #include "platform/host.h"
 #include "ui/sorrel_support_tool_view.h"
 #include "ui/tabs/collect_tab.h"
+#include "ui/tabs/log_viewer_tab.h"
 
 namespace {
 
@@ -64,6 +67,15 @@ int main(int argc, char** argv) {
   for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
   saved = save(window, folder, "collect-after-run.png") && saved;
   window.tabview->setCurrentIndex(1);
+  // The viewer with the computer's current product log, once it has loaded.
+  window.log_viewer_tab->load_current_btn->click();
+  waited.restart();
+  while ((window.log_viewer_tab->lv_line_count->text() == "No log loaded" ||
+          window.log_viewer_tab->lv_progress->isVisible()) &&
+         waited.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
   saved = save(window, folder, "log-viewer.png") && saved;
   window.ensure_summary_tab();
   saved = save(window, folder, "summary.png") && saved;

@@ -252,29 +252,33 @@ TEST(MainWindow, NoPartOfTheWindowShowsAsAWindowOfItsOwn) {
   expect_only_the_window("Summary");
 }
 
-// The dark pixels of a widget as drawn on screen; the entries' frames and backgrounds are light.
-int dark_pixels(QWidget& widget) {
-  const QImage image = widget.grab().toImage();
-  int dark = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
+// How many pixels differ between two pictures of the same widget.
+int changed_pixels(const QImage& one, const QImage& other) {
+  if (one.size() != other.size()) return one.width() * one.height();
+  int changed = 0;
+  for (int y = 0; y < one.height(); ++y) {
+    for (int x = 0; x < one.width(); ++x) changed += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
   }
-  return dark;
+  return changed;
 }
 
-// The entries draw their text: the value they start with, and what the user types.
+// The entries draw their text: the value they start with, and what the user types (each compared
+// with the same entry empty and without focus, so that no cursor is in the picture).
 TEST(MainWindow, EntriesShowTheirText) {
   ShownWindow shown;
   for (QLineEdit* entry : {shown.tab.output_path, shown.tab.time_value}) {
     SCOPED_TRACE(entry->text().toStdString());
-    EXPECT_GT(dark_pixels(*entry), 10) << "the starting value is not drawn";
+    const QImage starting = entry->grab().toImage();
     entry->clear();
+    const QImage empty = entry->grab().toImage();
+    EXPECT_GT(changed_pixels(starting, empty), 5) << "the starting value is not drawn";
+
     entry->setFocus();
-    run_posted();
-    const int empty = dark_pixels(*entry);  // the cursor, at most
     QTest::keyClicks(entry, "24");
     EXPECT_EQ(entry->text(), "24");
-    EXPECT_GT(dark_pixels(*entry), empty + 10) << "typed text is not drawn";
+    entry->clearFocus();
+    run_posted();
+    EXPECT_GT(changed_pixels(entry->grab().toImage(), empty), 5) << "typed text is not drawn";
   }
 }
 

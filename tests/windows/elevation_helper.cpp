@@ -1,7 +1,7 @@
 // Start-up's relaunch, alone: without arguments it asks Windows to start this program again
-// elevated ("runas", as start-up does) and prints ShellExecuteW's result. The copy so started gets
+// elevated ("runas", as start-up does) and exits with ShellExecuteW's result. The copy so started gets
 // the request flag and writes its arguments, one a line, to the file SORREL_ELEVATION_MARK names.
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +23,5 @@ int main(int argc, char** argv) {
   }
   const sorrel::platform::Host host = sorrel::platform::make_host();
   const std::intptr_t result = host.facts->shell_execute_runas(sorrel::ELEVATED_REQUEST_FLAG);
-  std::printf("%lld\n", static_cast<long long>(result));
-  return 0;
+  return static_cast<int>(std::min<std::intptr_t>(result, 255));
 }

@@ -130,12 +130,19 @@ TEST(ElevationOnWindows, RunasStartsTheProgramAgainWithTheRequestFlag) {
       std::filesystem::temp_directory_path() / ("sorrel-elevation-" + std::to_string(GetCurrentProcessId()) + ".txt");
   std::filesystem::remove(mark);
   SetEnvironmentVariableW(L"SORREL_ELEVATION_MARK", mark.wstring().c_str());
-  const platform::Host host = platform::make_host();
-  const platform::CommandResult run = host.commands->run_hidden(SORREL_ELEVATION_HELPER, {}, 60);
-  ASSERT_EQ(run.outcome, platform::CommandOutcome::exited) << run.message;
-  ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+  // Started directly: the tool's command runner ends a program's whole process tree with it.
+  std::wstring command_line = L"\"" + std::filesystem::path(SORREL_ELEVATION_HELPER).wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD shell_execute_result = 0;
+  GetExitCodeProcess(info.hProcess, &shell_execute_result);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
   // ShellExecuteW reports success with a value above 32.
-  EXPECT_GT(std::stoll(run.stdout_text), 32) << run.stdout_text;
+  EXPECT_GT(shell_execute_result, 32u);
   for (int attempt = 0; attempt < 300 && !std::filesystem::exists(mark); ++attempt) Sleep(100);
   std::ifstream in(mark);
   std::stringstream written;
