@@ -22,14 +22,15 @@ qt_upstream="${qt_version%%+*}"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)"
 
 # Only what the window and its tests need. Tablet support needs wintab.h, which Debian's source
-# leaves out; the windows plugin of 6.4 does not compile without OpenGL, which it loads at run time.
+# leaves out; the windows plugin of 6.4 does not compile without OpenGL, which it loads at run time,
+# and does not link without Direct2D (Gui builds its DirectWrite font database only with Direct2D on).
 options=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
   -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_zstd=OFF -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF
-  -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_freetype=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
   -DFEATURE_freetype=ON -DFEATURE_opengl=ON
