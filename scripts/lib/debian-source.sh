@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build Windows libraries from Debian's source packages.
 
 # Source packages come from the same Debian archive and suites as the binary ones (deb822 entry).
@@ -33,7 +34,7 @@ fetch_source() {
   release="$(. /etc/os-release && echo "$VERSION_CODENAME")"
   mkdir -p "$sources"
   (
-    cd "$sources"
+    cd "$sources" || exit 1
     rm -rf "$package"-*/
     if [ -n "$version" ]; then
       apt-get source -qq "$package=$version" >&2

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows programs under Wine. start_wine_session PREFIX: a 64-bit
 # Wine prefix (made when missing), quiet, one wineserver for all programs, and a virtual display of
 # its own on a free display number (SORREL_XVFB_DISPLAY=N: on :N); both end when the calling script exits.
@@ -17,14 +18,15 @@ start_wine_session() {
   fi
   _wine_xvfb_pid=$!
   trap end_wine_session EXIT
-  local waited
-  for waited in $(seq 100); do
+  local _
+  for _ in $(seq 100); do
     [ -s "$_wine_display_file" ] && break
     kill -0 "$_wine_xvfb_pid" 2>/dev/null || { echo "wine-session: Xvfb did not start" >&2; exit 1; }
     sleep 0.1
   done
   [ -s "$_wine_display_file" ] || { echo "wine-session: Xvfb gave no display number" >&2; exit 1; }
-  export DISPLAY=":$(head -n 1 "$_wine_display_file")"
+  DISPLAY=":$(head -n 1 "$_wine_display_file")"
+  export DISPLAY
 
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine_dir/wine64" wineboot -i >/dev/null 2>&1

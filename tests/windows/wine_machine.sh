@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the Windows build on a simulated computer under Wine.
 
 # Wine maps the Unix root to drive Z:.
