@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 toolchain="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake"
 
-scripts/install-packages.sh cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix qt6-base-dev \
+scripts/install-packages.sh cmake ninja-build dpkg-dev patch g++-mingw-w64-x86-64-posix qt6-base-dev \
   qt6-base-dev-tools
 . scripts/lib/debian-source.sh
 
