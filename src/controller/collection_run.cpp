@@ -4,22 +4,11 @@
 
 #include "common/utf8_path.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "diagnostics/bluetooth_versions.h"
+#include "diagnostics/display_form.h"
 #include "platform/paths.h"
 
 namespace sorrel {
-namespace {
-
-std::string text_or(const Value& section, const std::string& key, const std::string& fallback) {
-  const Value found = value_or(section, key, fallback);
-  return found.is_string() ? found.get<std::string>() : found.dump();
-}
-
-std::string bluetooth_version_display(const std::string& version) {
-  if (version == "N/A" || version == "Unable to determine") return version;
-  return "v" + version;
-}
-
-}  // namespace
 
 CollectionParams SorrelSupportToolController::prepare_collection() {
   view_->set_collect_button_enabled(false);
@@ -59,24 +48,24 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
     advance("Checking Sorrel installation...");
     _log("Starting diagnostic collection...");
     report.sorrel_info = keep("sorrel_info", probes.get_sorrel_info());
-    _log("Sorrel Version: " + text_or(report.sorrel_info, "version", "Not found"));
+    _log("Sorrel Version: " + display_or(report.sorrel_info, "version", "Not found"));
 
     advance("Collecting system information...");
     report.system_info = keep("system_info", probes.get_system_info());
-    _log("OS: " + text_or(report.system_info, "os", "Unknown"));
+    _log("OS: " + display_or(report.system_info, "os", "Unknown"));
 
     advance("Checking time synchronization...");
     report.time_sync = keep("time_sync", probes.get_time_sync_info());
-    _log("Time sync: " + text_or(report.time_sync, "sync_status", "Unknown"));
+    _log("Time sync: " + display_or(report.time_sync, "sync_status", "Unknown"));
 
     advance("Collecting security information...");
     report.security_info = keep("security_info", probes.get_security_info());
-    _log("BitLocker: " + text_or(report.security_info, "bitlocker", "Unknown"));
+    _log("BitLocker: " + display_or(report.security_info, "bitlocker", "Unknown"));
 
     advance("Checking Bluetooth adapter...");
     report.bluetooth_info = keep("bluetooth_info", probes.get_bluetooth_info());
-    _log("Bluetooth: " + text_or(report.bluetooth_info, "status", "Unknown") + " (" +
-         bluetooth_version_display(text_or(report.bluetooth_info, "version", "N/A")) + ")");
+    _log("Bluetooth: " + display_or(report.bluetooth_info, "status", "Unknown") + " (" +
+         bluetooth_version_display(report.bluetooth_info) + ")");
 
     advance("Reading registry settings...");
     report.registry_info = keep("registry_info", probes.get_registry_info());
@@ -84,7 +73,7 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
 
     advance("Analyzing credential providers...");
     report.cred_providers = keep("cred_providers", probes.analyze_credential_providers());
-    _log("Credential providers: " + text_or(report.cred_providers, "total", "0") + " found");
+    _log("Credential providers: " + display_or(report.cred_providers, "total", "0") + " found");
 
     advance("Collecting network settings...");
     report.network_info = keep("network_info", probes.get_network_info());
@@ -92,7 +81,7 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
 
     advance("Testing Sorrel connectivity...");
     report.connectivity = keep("connectivity", probes.check_sorrel_connectivity());
-    _log("Sorrel connectivity: " + text_or(report.connectivity, "status", "Unknown"));
+    _log("Sorrel connectivity: " + display_or(report.connectivity, "status", "Unknown"));
 
     advance("Analyzing policy settings...");
     report.policy_info = keep("policy_info", probes.get_policy_info());

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -9,13 +12,13 @@
 #include "common/text.h"
 #include "common/utf8_path.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "diagnostics/product_paths.h"
+#include "logs/pcre_pattern.h"
 #include "logs/user_datetime.h"
 #include "platform/paths.h"
 
 namespace sorrel {
 namespace {
-
-constexpr const char* DEFAULT_PROGRAM_DATA = "C:\\ProgramData";
 
 std::string last_component(std::string_view path) {
   const auto cut = path.find_last_of("/\\");
@@ -40,7 +43,7 @@ LogFilterSettings settings_of(const View::LogFilterControls& controls) {
   settings.levels = controls.levels;
   settings.from = bound_of(controls.from_text, false);
   settings.to = bound_of(controls.to_text, true);
-  settings.keyword = to_lower_ascii(trim(controls.keyword_text));
+  settings.keyword = to_lower_ascii(trim_pattern_white_space(controls.keyword_text));
   return settings;
 }
 
@@ -68,22 +71,51 @@ std::string write_lines(const std::string& path, const ShownLogLines& lines) {
   return {};
 }
 
+// The failure's own description, for the viewer's error texts.
+std::string failure_description(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return std::generic_category().message(ENOMEM);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+  }
+  return "unknown failure";
+}
+
+// The load with its progress posted now and then; nullptr when cancelled.
+std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::string& name,
+                                           const std::shared_ptr<View>& view,
+                                           const std::shared_ptr<std::atomic<bool>>& cancel) {
+  int last_percent = 0;
+  LogIndex::LoadOptions options;
+  options.progress = [&](double fraction) {
+    const int percent = static_cast<int>(fraction * 100);
+    if (percent >= last_percent + 2 && percent < 100) {
+      last_percent = percent;
+      view->post([view, name, fraction, cancel] {
+        if (!cancel->load()) view->show_log_progress(name, fraction);
+      });
+    }
+    return !cancel->load();
+  };
+  return LogIndex::load(path, options);
+}
+
 }  // namespace
 
 void SorrelSupportToolController::browse_log_file() {
-  const auto program_data = services_.host.facts->environment_variable("ProgramData").value_or(DEFAULT_PROGRAM_DATA);
-  const std::string product_dir = platform::join_path(program_data, "Sorrel Security");
+  const platform::SystemFacts& facts = *services_.host.facts;
+  const std::string product_dir = product_data_directory_or_default(facts);
   std::error_code error;
   const std::string start =
-      std::filesystem::is_directory(path_from_utf8(product_dir), error) ? product_dir : program_data;
+      std::filesystem::is_directory(path_from_utf8(product_dir), error) ? product_dir : program_data_or_default(facts);
   if (const auto chosen = view_->choose_log_file(start)) add_and_load_log(*chosen);
 }
 
 void SorrelSupportToolController::load_current_sorrel_log() {
-  const auto program_data = services_.host.facts->environment_variable("ProgramData");
-  const std::string path =
-      program_data ? platform::join_path(platform::join_path(*program_data, "Sorrel Security"), "sorrel.log")
-                   : std::string("Sorrel Security\\sorrel.log");
+  const std::string path = current_product_log_path(*services_.host.facts);
   std::error_code error;
   if (std::filesystem::is_regular_file(path_from_utf8(path), error)) {
     add_and_load_log(path);
@@ -132,19 +164,13 @@ void SorrelSupportToolController::_start_log_load(const std::string& path, const
   auto view = view_;
   view_->show_log_progress(name, 0.0);
   auto work = [self, view, path, name, cancel, generation] {
-    int last_percent = 0;
-    LogIndex::LoadOptions options;
-    options.progress = [&](double fraction) {
-      const int percent = static_cast<int>(fraction * 100);
-      if (percent >= last_percent + 2 && percent < 100) {
-        last_percent = percent;
-        view->post([view, name, fraction, cancel] {
-          if (!cancel->load()) view->show_log_progress(name, fraction);
-        });
-      }
-      return !cancel->load();
-    };
-    auto index = LogIndex::load(path, options);
+    std::shared_ptr<const LogIndex> index;
+    try {
+      index = load_index(path, name, view, cancel);
+    } catch (...) {
+      // Nothing may end the process from a worker: the failure is the log's last record.
+      index = LogIndex::error_only(failure_description(std::current_exception()));
+    }
     if (!index) return;
     view->post([self, index = std::move(index), generation] {
       const auto controller = self.lock();
@@ -171,7 +197,14 @@ void SorrelSupportToolController::apply_log_filters() {
   std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
   auto view = view_;
   auto work = [self, view, index = log_all_lines, settings, cancel, generation] {
-    auto result = filter_log(*index, settings, cancel.get());
+    std::optional<LogSelection> result;
+    try {
+      result = filter_log(*index, settings, cancel.get());
+    } catch (...) {
+      const std::string failure = failure_description(std::current_exception());
+      view->post([view, failure] { view->append_log_text("\n[ERROR filtering] " + failure); });
+      return;
+    }
     if (!result) return;
     auto selection = std::make_shared<const LogSelection>(std::move(*result));
     view->post([self, view, index, selection, keyword = settings.keyword, generation] {
@@ -197,7 +230,12 @@ void SorrelSupportToolController::export_filtered_log() {
   if (!path) return;
   auto view = view_;
   auto work = [view, path = *path, lines = ShownLogLines{log_all_lines, log_filtered_lines}] {
-    const std::string failure = write_lines(path, lines);
+    std::string failure;
+    try {
+      failure = write_lines(path, lines);
+    } catch (...) {
+      failure = failure_description(std::current_exception());
+    }
     if (!failure.empty()) view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
   };
   run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
