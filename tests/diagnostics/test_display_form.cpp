@@ -87,7 +87,9 @@ TEST(CommandOutput, JsonNestedDeeperThanTheLimitIsNotJson) {
   for (const Case& c : cases) {
     const JsonReading reading = read_json(c.text);
     EXPECT_EQ(reading.ok(), c.read) << c.name << ": " << reading.error;
-    if (!c.read) EXPECT_TRUE(reading.value.is_null()) << c.name;
+    if (!c.read) {
+      EXPECT_TRUE(reading.value.is_null()) << c.name;
+    }
   }
   // The deepest accepted answer still reaches its display form.
   EXPECT_EQ(display_form(read_json(nested_lists(MAX_JSON_DEPTH)).value), nested_lists(MAX_JSON_DEPTH));
