@@ -1,0 +1,24 @@
+#include "controller/run_redaction.h"
+
+namespace sorrel {
+
+std::shared_ptr<Redactor> make_run_redactor(const platform::Host& host) {
+  auto redactor = std::make_shared<Redactor>();
+  if (!host.facts) return redactor;
+  const platform::SystemFacts& facts = *host.facts;
+  redactor->add_identity(IdentityKind::host, facts.computer_name());
+  const auto seed = [&](const char* variable, IdentityKind kind) {
+    if (const auto value = facts.environment_variable(variable)) redactor->add_identity(kind, *value);
+  };
+  seed("COMPUTERNAME", IdentityKind::host);
+  seed("USERNAME", IdentityKind::user);
+  seed("USERDOMAIN", IdentityKind::domain);
+  seed("USERDNSDOMAIN", IdentityKind::domain);
+  if (const auto profile = facts.environment_variable("USERPROFILE")) {
+    const std::size_t slash = profile->find_last_of("\\/");
+    redactor->add_identity(IdentityKind::user, slash == std::string::npos ? *profile : profile->substr(slash + 1));
+  }
+  return redactor;
+}
+
+}  // namespace sorrel
