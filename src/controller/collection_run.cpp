@@ -56,10 +56,14 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   const int total = 14 + (params.export_tls ? 1 : 0) + (params.export_app_logs || params.export_sec_logs ? 1 : 0);
   CollectionOutcome outcome;
   outcome.started = services_.clock();
-  outcome.computer = services_.host.facts ? services_.host.facts->computer_name() : std::string();
+  try {
+    if (services_.host.facts) outcome.computer = services_.host.facts->computer_name();
+  } catch (...) {
+    // The name only labels the outcome; the probes report their own failures.
+  }
   if (params.redact) outcome.redactor = make_run_redactor(services_.host);
   const std::shared_ptr<Redactor> redactor = outcome.redactor;
-  StepRecorder steps(planned_steps(params));
+  StepRecorder steps(planned_collection_steps(params));
   const auto advance = [&](const std::string& name, const std::string& text) {
     steps.begin(name);
     ++step;

@@ -19,9 +19,10 @@ bool is_word(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 |
 
 // Names that Windows gives every computer: replacing them would blur the reports and hide nobody.
 bool is_builtin_name(const std::string& lowered) {
-  static constexpr std::array<std::string_view, 12> kBuiltin{
-      "system", "local service", "network service", "public", "default", "workgroup",
-      "nt authority", "builtin", "administrator", "administrators", "guest", "n/a"};
+  static constexpr std::array<std::string_view, 15> kBuiltin{
+      "system",        "local service", "network service", "localservice",   "networkservice",
+      "systemprofile", "public",        "default",         "workgroup",      "nt authority",
+      "builtin",       "administrator", "administrators",  "guest",          "n/a"};
   return std::find(kBuiltin.begin(), kBuiltin.end(), lowered) != kBuiltin.end();
 }
 

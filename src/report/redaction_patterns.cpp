@@ -64,7 +64,8 @@ std::size_t ipv4_end(std::string_view text, std::size_t begin, std::array<int, 4
 
 bool looks_like_version(std::string_view text, std::size_t begin) {
   if (begin > 0 && (text[begin - 1] == 'v' || text[begin - 1] == 'V')) return true;
-  const std::size_t from = begin > 32 ? begin - 32 : 0;
+  // Wide enough for a registry listing's columns ("DisplayVersion  : (REG_SZ)     4.3.1.207").
+  const std::size_t from = begin > 48 ? begin - 48 : 0;
   std::string before(text.substr(from, begin - from));
   for (char& c : before) c = lower(c);
   const std::size_t line = before.find_last_of('\n');
@@ -186,6 +187,12 @@ void find_profile_users(std::string_view text, std::vector<IdentityMatch>& out) 
       const std::size_t begin = at + marker.size();
       std::size_t end = begin;
       while (end < text.size() && (name_char(text[end]) || text[end] == ' ')) ++end;
+      // A folder name may hold spaces ("C:\Users\Jane Doe\Desktop"); at the end of a path the
+      // next word belongs to the sentence.
+      if (end >= text.size() || (text[end] != '\\' && text[end] != '/')) {
+        const std::size_t space = text.find(' ', begin);
+        if (space != std::string_view::npos && space < end) end = space;
+      }
       while (end > begin && text[end - 1] == ' ') --end;
       if (end == begin) continue;
       bool shared = false;

@@ -66,8 +66,8 @@ void plant_identities(const fs::path& machine) {
   }
   std::string registry = read_file_bytes(machine / "registry.reg");
   registry = replace_all(registry, "\"Host\"=\"api-4f7c21d9.sorrelsecurity.example\"",
-                         "\"Host\"=\"api-4f7c21d9.sorrelsecurity.example\"\r\n"
-                         "\"LastContact\"=\"p.mueller@northwind-traders.example\"\r\n"
+                         "\"Host\"=\"api-4f7c21d9.sorrelsecurity.example\"\n"
+                         "\"LastContact\"=\"p.mueller@northwind-traders.example\"\n"
                          "\"LastAddress\"=\"fe80::1c2d:3e4f:5a6b:7c8d\"");
   write_file_bytes(machine / "registry.reg", registry);
   for (const auto& entry : fs::directory_iterator(machine / PRODUCT_LOGS)) {

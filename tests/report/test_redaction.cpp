@@ -41,6 +41,7 @@ TEST(RedactionShapes, FindPersonalDataAndLeaveVersionsTimesAndNamesAlone) {
       {"[Warning] Second factor timed out for CONTOSO\\jsmith; retrying", {"CONTOSO", "jsmith"}},
       {"TEMP=C:\\Users\\jsmith\\AppData\\Local\\Temp", {"jsmith"}},
       {"C:\\Users\\Jane Doe\\Desktop\\out", {"Jane Doe"}},
+      {"log saved under C:\\Users\\jsmith as before", {"jsmith"}},
       {"[Info] Sending push to device 'iPhone 15' (DPQZ7W0X1Y2Z3A4B5C6D)", {"iPhone 15", "DPQZ7W0X1Y2Z3A4B5C6D"}},
       {"Paired device \"Galaxy Buds2\" connected", {"Galaxy Buds2"}},
       // negatives: versions, times, dates, GUIDs, C++ names, registry paths, well-known values

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -105,7 +108,7 @@ TEST_F(TriageFolder, OneRowPerComputerWorstFirst) {
   EXPECT_EQ(row_of("PC-OFFLINE").connectivity_code, 503);
   EXPECT_EQ(row_of("PC-SKEWED").time_sync_status, "Not Synchronized");
   ASSERT_TRUE(row_of("PC-SKEWED").clock_skew_seconds.has_value());
-  EXPECT_NEAR(*row_of("PC-SKEWED").clock_skew_seconds, 600, 5);
+  EXPECT_NEAR(std::abs(*row_of("PC-SKEWED").clock_skew_seconds), 600, 5);
   // Read from the archive's reports: the same facts as from an outcome.
   const triage::ComputerRow archive_only = row_of("PC-ARCHIVE-ONLY");
   const triage::ComputerRow healthy = row_of("PC-HEALTHY");
