@@ -179,10 +179,10 @@ bool name_char(char c) { return is_word(c) || c == '.' || c == '-' || c == '$'; 
 
 void find_profile_users(std::string_view text, std::vector<IdentityMatch>& out) {
   static constexpr std::array<std::string_view, 5> kShared{"public", "default", "default user", "all users", "defaultapppool"};
+  std::string lowered(text);
+  for (char& c : lowered) c = lower(c);
   for (const char slash : {'\\', '/'}) {
     const std::string marker = std::string(1, slash) + "users" + slash;
-    std::string lowered(text);
-    for (char& c : lowered) c = lower(c);
     for (std::size_t at = lowered.find(marker); at != std::string::npos; at = lowered.find(marker, at + 1)) {
       const std::size_t begin = at + marker.size();
       std::size_t end = begin;
