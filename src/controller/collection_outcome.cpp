@@ -106,12 +106,8 @@ std::string iso_time(std::chrono::system_clock::time_point when) {
 }
 
 Value redacted_texts(const Value& value, Redactor* redactor) {
-  if (!redactor) return value;
-  if (value.is_string()) return redactor->redact(value.get<std::string>());
-  if (!value.is_structured()) return value;
-  Value copy = value;
-  for (auto& item : copy) item = redacted_texts(item, redactor);
-  return copy;
+  if (!redactor || !value.is_string()) return value;
+  return redactor->redact(value.get<std::string>());
 }
 
 }  // namespace
@@ -143,7 +139,13 @@ Value outcome_json(const CollectionOutcome& outcome, const std::string& tool_ver
     steps.push_back(std::move(entry));
   }
   document["steps"] = std::move(steps);
-  document["findings"] = redacted_texts(outcome.findings, redactor);
+  // Versions and status words are no one's data (and a version such as 4.3.1.207 would read as an
+  // address without its context); only the connectivity error may quote a name or an address.
+  Value findings = outcome.findings;
+  if (redactor && findings.is_object() && findings.contains("connectivity_error")) {
+    findings["connectivity_error"] = redacted_texts(findings["connectivity_error"], redactor);
+  }
+  document["findings"] = std::move(findings);
   return document;
 }
 

@@ -135,6 +135,7 @@ TEST(RedactedCollect, NoPlantedIdentityInAnyEntryOrResultLine) {
   }
   const auto outcome = nlohmann::json::parse(read_file_bytes(outcome_file));
   EXPECT_EQ(outcome["computer"], "host-1");
+  EXPECT_EQ(outcome["findings"]["product_version"], "4.3.1.207");  // a version, not an address
   EXPECT_EQ(outcome["redacted"], true);
 }
 
