@@ -2,6 +2,7 @@
 // PNG files in DIR, including the Collect page after one real collection run. Meant for Qt's
 // offscreen platform, so anyone can look at the window without a display.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -54,19 +55,27 @@ int main(int argc, char** argv) {
   window.collect_tab->output_path->setText(QDir::temp().filePath("sorrel-screenshots-run"));
   window.show();
 
+  const auto run_collection = [&window] {
+    window.collect_tab->collect_btn->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.collect_tab->collect_btn->isEnabled() && waited.elapsed() < 180000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+  };
   bool saved = save(window, folder, "collect-before-run.png");
-  window.collect_tab->collect_btn->click();
-  QElapsedTimer waited;
-  waited.start();
-  while (!window.collect_tab->collect_btn->isEnabled() && waited.elapsed() < 180000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+  run_collection();
   saved = save(window, folder, "collect-after-run.png") && saved;
   window.tabview->setCurrentIndex(1);
   saved = save(window, folder, "log-viewer.png") && saved;
   window.ensure_summary_tab();
   saved = save(window, folder, "summary.png") && saved;
+  // The same run with personal data redacted.
+  window.tabview->setCurrentIndex(0);
+  window.collect_tab->redact_personal_data->setChecked(true);
+  run_collection();
+  saved = save(window, folder, "collect-redacted-run.png") && saved;
   std::fflush(nullptr);
   std::_Exit(saved ? 0 : 1);
 }

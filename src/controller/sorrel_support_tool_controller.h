@@ -9,6 +9,7 @@
 
 #include "common/clock.h"
 #include "controller/collected_data_store.h"
+#include "controller/collection_outcome.h"
 #include "controller/view.h"
 #include "diagnostics/diagnostics_collector.h"
 #include "diagnostics/tool_paths.h"
@@ -46,9 +47,9 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   // User interface thread: resets the results and starts one detached worker.
   void start_collection();
   // The same run on the calling thread, for a caller that must not end while a worker still runs.
-  void run_collection();
-  // The worker's body.
-  void collect_diagnostics(const CollectionParams& params);
+  CollectionOutcome run_collection();
+  // The worker's body; what it shows the user is posted, what it produced is returned.
+  CollectionOutcome collect_diagnostics(const CollectionParams& params);
   // Post a result line / a status to the user interface thread; callable from any thread.
   void _log(const std::string& text) const;
   void _status(const std::string& text, double fraction) const;
@@ -112,6 +113,9 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void _start_log_load(const std::string& path, const std::string& name);
   // Resets the results on the view and reads its options for a new run.
   CollectionParams prepare_collection();
+  // The failure path of a run: the outcome, the step, the "ERROR:" line and the "Error:" status.
+  void fail_run(CollectionOutcome& outcome, StepRecorder& steps, const std::string& text,
+                const std::function<void(const std::string&)>& say) const;
   std::uint64_t log_load_generation_ = 0;
   std::uint64_t log_filter_generation_ = 0;
   std::shared_ptr<std::atomic<bool>> log_load_cancel_;

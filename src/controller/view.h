@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/collection_outcome.h"
 #include "diagnostics/records.h"
 #include "logs/log_view_texts.h"
 
@@ -29,6 +30,9 @@ class View {
   // Appends one line to the results box with the time-of-day prefix.
   virtual void log_result(const std::string& text) = 0;
   virtual void show_view_summary_button() = 0;
+  // What a collection run produced (status, archive, error, steps), posted after its last status and
+  // line; a window that offers more after a run (open the folder, say) reads it here.
+  virtual void collection_finished(const CollectionOutcome& /*outcome*/) {}
 
   // --- Collect tab ---
   virtual void set_collect_button_enabled(bool enabled) = 0;

@@ -157,7 +157,14 @@ QWidget* CollectTab::build_collection_options() {
   checks->addWidget(export_app_logs, 0, 1);
   checks->addWidget(export_sec_logs, 1, 0);
   checks->addWidget(export_tls, 1, 1);
-  checks->setColumnStretch(2, 1);
+  // Opt-in, unticked: with it off the archive is what it always was.
+  redact_personal_data = new QCheckBox("Redact personal data", panel);
+  redact_personal_data->setChecked(false);
+  redact_tip = new Tooltip(redact_personal_data,
+                           "Replaces user, computer and domain names, e-mail, IP and MAC addresses, SIDs and device "
+                           "names by tokens; leaves the event logs out; writes the token map beside the archive");
+  checks->addWidget(redact_personal_data, 0, 2);
+  checks->setColumnStretch(3, 1);
   grid->addLayout(checks, 3, 0, 1, 3);
   return panel;
 }
@@ -270,6 +277,7 @@ CollectionParams CollectTab::collection_options() const {
   params.export_sec_logs = export_sec_logs->isChecked();
   params.time_value = time_value->text().toStdString();
   params.time_unit = time_unit_var->currentText().toStdString();
+  params.redact = redact_personal_data->isChecked();
   return params;
 }
 

@@ -65,6 +65,8 @@ class CollectTab {
   QCheckBox* export_app_logs = nullptr;
   QCheckBox* export_sec_logs = nullptr;
   QCheckBox* export_tls = nullptr;
+  QCheckBox* redact_personal_data = nullptr;  // opt-in, unticked
+  Tooltip* redact_tip = nullptr;
   QLabel* loglevel_status = nullptr;
   QButtonGroup* loglevel_var = nullptr;
   QRadioButton* loglevel_info = nullptr;
