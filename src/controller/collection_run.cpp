@@ -19,6 +19,9 @@ std::string bluetooth_version_display(const std::string& version) {
   return "v" + version;
 }
 
+// Thrown between steps once the user stops the run.
+struct CollectionStopped {};
+
 }  // namespace
 
 CollectionParams SorrelSupportToolController::prepare_collection() {
@@ -27,6 +30,7 @@ CollectionParams SorrelSupportToolController::prepare_collection() {
   view_->show_results_area();
   view_->clear_results();
   collected_data.reset();
+  collection_stop_ = false;
   return view_->collection_options();
 }
 
@@ -42,6 +46,7 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
   int step = 0;
   const int total = 14 + (params.export_tls ? 1 : 0) + (params.export_app_logs || params.export_sec_logs ? 1 : 0);
   const auto advance = [&](const std::string& text) {
+    if (collection_stop_) throw CollectionStopped();
     ++step;
     _status(text, static_cast<double>(step) / static_cast<double>(total));
   };
@@ -50,9 +55,10 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
     return section;
   };
 
+  std::string run_folder;
   try {
     const std::string folder_name = "SorrelSupport_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S");
-    const std::string run_folder = platform::join_path(params.output_path, folder_name);
+    run_folder = platform::join_path(params.output_path, folder_name);
     std::filesystem::create_directories(path_from_utf8(run_folder));
 
     ReportData report;
@@ -132,6 +138,7 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
     writer.write_policy_file(run_folder, report.policy_info);
     if (params.export_tls) writer.write_tls_file(run_folder, report.tls_info);
 
+    if (collection_stop_) throw CollectionStopped();
     _status("Creating ZIP archive...", 0.95);
     const std::string archive = writer.create_zip(run_folder, params.output_path);
 
@@ -139,6 +146,13 @@ void SorrelSupportToolController::collect_diagnostics(const CollectionParams& pa
     _log("\n✓ Diagnostics saved to: " + archive);
     _log("Please send this file to Sorrel Support.");
     view_->post([view = view_] { view->show_view_summary_button(); });
+    view_->post([view = view_, archive] { view->show_archive_path(archive); });
+  } catch (const CollectionStopped&) {
+    // The user closed the window: leave nothing half-made behind.
+    std::error_code ignored;
+    if (!run_folder.empty()) std::filesystem::remove_all(path_from_utf8(run_folder), ignored);
+    _log("Collection stopped");
+    _status("Stopped", 0.0);
   } catch (const std::exception& failure) {
     _log(std::string("ERROR: ") + failure.what());
     _status(std::string("Error: ") + failure.what(), 0.0);
