@@ -179,9 +179,11 @@ void SorrelSupportToolView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_once_) return;
   shown_once_ = true;
-  // Only now are the frame's margins known; a frame that leaves the screen is placed again.
+  // Only now are the frame's margins known: centre the frame, unless the place was remembered
+  // and is still on the screen.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen && !screen->availableGeometry().contains(frameGeometry())) place_on_screen(size());
+  if (!screen) return;
+  if (!geometry_restored_ || !screen->availableGeometry().contains(frameGeometry())) place_on_screen(size());
 }
 
 void SorrelSupportToolView::use_settings(std::unique_ptr<QSettings> settings) {
@@ -189,6 +191,7 @@ void SorrelSupportToolView::use_settings(std::unique_ptr<QSettings> settings) {
   if (!settings_) return;
   const QByteArray geometry = settings_->value("window/geometry").toByteArray();
   if (!geometry.isEmpty() && restoreGeometry(geometry)) {
+    geometry_restored_ = true;
     // A screen that changed since may leave the stored place off its available area.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       if (!screen->availableGeometry().intersects(frameGeometry())) place_on_screen(size());

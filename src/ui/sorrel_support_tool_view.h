@@ -93,6 +93,7 @@ class SorrelSupportToolView : public QWidget {
   std::unique_ptr<QSettings> settings_;
   bool close_after_collection_ = false;
   bool shown_once_ = false;
+  bool geometry_restored_ = false;
 };
 
 }  // namespace sorrel

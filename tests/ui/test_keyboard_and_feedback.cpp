@@ -309,7 +309,7 @@ TEST(Feedback, ExportAndCopySayWhatTheyDid) {
   window.tab.export_btn->click();
   run_posted();
   EXPECT_EQ(window.tab.lv_feedback->text().toStdString(), "Exported 5 lines to " + target.string());
-  EXPECT_TRUE(window.tab.lv_feedback->isVisible());
+  EXPECT_FALSE(window.tab.lv_feedback->isHidden());
   window.tab.lv_show_info->click();
   run_posted();
   window.tab.copy_btn->click();

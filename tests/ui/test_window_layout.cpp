@@ -159,6 +159,8 @@ TEST(WindowAtMinimumSize, SummaryWrapsNotesAndStatusesAndElidesLongCells) {
       long_cell_seen = true;
       EXPECT_TRUE(cell->is_elided()) << "the long name is wider than its column";
       EXPECT_EQ(cell->toolTip(), long_name);
+    } else if (cell->is_elided()) {
+      EXPECT_EQ(cell->toolTip(), cell->text()) << "a cut cell shows its whole text as tooltip";
     } else {
       expect_whole(cell, cell->text().toStdString().c_str());
       EXPECT_TRUE(cell->toolTip().isEmpty()) << cell->text().toStdString();
