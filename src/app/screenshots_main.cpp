@@ -1,6 +1,7 @@
 // SorrelSupportToolScreenshots DIR: renders each page of the window on the simulated computer to
-// PNG files in DIR, including the Collect page after one real collection run. Meant for Qt's
-// offscreen platform, so anyone can look at the window without a display.
+// PNG files in DIR, including the Collect page after one real collection run and the pages at the
+// window's minimum size. Meant for Qt's offscreen platform, so anyone can look at the window
+// without a display; the platform's screen settings give the display scaling.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -76,6 +77,16 @@ int main(int argc, char** argv) {
   window.collect_tab->redact_personal_data->setChecked(true);
   run_collection();
   saved = save(window, folder, "collect-redacted-run.png") && saved;
+  window.collect_tab->redact_personal_data->setChecked(false);
+  window.ensure_summary_tab();
+  controller->show_cred_providers_section();
+  saved = save(window, folder, "summary-cred-providers.png") && saved;
+  // The window's minimum size, where controls most easily crowd each other.
+  window.resize(800, 600);
+  controller->show_overview_section();
+  saved = save(window, folder, "summary-800x600.png") && saved;
+  window.tabview->setCurrentIndex(1);
+  saved = save(window, folder, "log-viewer-800x600.png") && saved;
   std::fflush(nullptr);
   std::_Exit(saved ? 0 : 1);
 }

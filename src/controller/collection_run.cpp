@@ -23,12 +23,20 @@ void SorrelSupportToolController::fail_run(CollectionOutcome& outcome, StepRecor
   _status("Error: " + (outcome.redactor ? outcome.redactor->redact(text) : text), 0.0);
 }
 
+namespace {
+
+// Thrown between steps once the user stops the run.
+struct CollectionStopped {};
+
+}  // namespace
+
 CollectionParams SorrelSupportToolController::prepare_collection() {
   view_->set_collect_button_enabled(false);
   view_->hide_view_summary_button();
   view_->show_results_area();
   view_->clear_results();
   collected_data.reset();
+  collection_stop_ = false;
   return view_->collection_options();
 }
 
@@ -54,6 +62,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   const std::shared_ptr<Redactor> redactor = outcome.redactor;
   StepRecorder steps(planned_collection_steps(params));
   const auto advance = [&](const std::string& name, const std::string& text) {
+    if (collection_stop_) throw CollectionStopped();
     steps.begin(name);
     ++step;
     _status(text, static_cast<double>(step) / static_cast<double>(total));
@@ -66,10 +75,11 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   };
 
   ReportData report;
+  std::string run_folder;
   try {
     steps.begin("run_folder");
     const std::string folder_name = "SorrelSupport_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S");
-    const std::string run_folder = platform::join_path(params.output_path, folder_name);
+    run_folder = platform::join_path(params.output_path, folder_name);
     std::filesystem::create_directories(path_from_utf8(run_folder));
 
     advance("product", "Checking Sorrel installation...");
@@ -166,6 +176,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
       redact_folder(run_folder, *redactor);
     }
 
+    if (collection_stop_) throw CollectionStopped();
     steps.begin("archive");
     _status("Creating ZIP archive...", 0.95);
     const std::string archive = writer.create_zip(run_folder, params.output_path);
@@ -182,6 +193,17 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
     if (redactor) say("Redaction map (keep it, do not send it): " + outcome.redaction_map_path);
     say("Please send this file to Sorrel Support.");
     view_->post([view = view_] { view->show_view_summary_button(); });
+    view_->post([view = view_, archive] { view->show_archive_path(archive); });
+  } catch (const CollectionStopped&) {
+    // The user closed the window: leave nothing half-made behind.
+    std::error_code ignored;
+    if (!run_folder.empty()) std::filesystem::remove_all(path_from_utf8(run_folder), ignored);
+    outcome.status = CollectionOutcome::Status::error;
+    outcome.archive_path.clear();
+    outcome.error = "Collection stopped";
+    steps.fail(outcome.error);
+    _log("Collection stopped");
+    _status("Stopped", 0.0);
   } catch (const std::exception& failure) {
     fail_run(outcome, steps, failure.what(), say);
   } catch (...) {

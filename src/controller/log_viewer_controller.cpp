@@ -101,6 +101,9 @@ std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::s
     return !cancel->load();
   };
   return LogIndex::load(path, options);
+// "1 line", "1,204 lines".
+std::string counted_lines(std::size_t count) {
+  return with_thousands(count) + (count == 1 ? " line" : " lines");
 }
 
 }  // namespace
@@ -125,26 +128,38 @@ void SorrelSupportToolController::load_current_sorrel_log() {
 }
 
 void SorrelSupportToolController::add_and_load_log(const std::string& path) {
-  const auto known = std::find_if(log_history.begin(), log_history.end(),
-                                  [&](const LogHistoryEntry& entry) { return entry.path == path; });
-  std::string name;
-  if (known != log_history.end()) {
-    name = known->name;
-  } else {
-    const auto taken = [&](const std::string& candidate) {
-      return std::any_of(log_history.begin(), log_history.end(),
-                         [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
-    };
-    const std::string base = last_component(path);
-    name = base;
-    if (taken(name)) name = base + "  (" + parent_name(path) + ")";
-    if (taken(name)) name = base + "  (" + path + ")";
-    log_history.push_back({path, name});
-  }
+  const std::string name = _history_entry(path);
   std::vector<std::string> names;
   for (const auto& entry : log_history) names.push_back(entry.name);
   view_->set_log_file_choices(names, name);
   _start_log_load(path, name);
+}
+
+std::string SorrelSupportToolController::_history_entry(const std::string& path) {
+  const auto known = std::find_if(log_history.begin(), log_history.end(),
+                                  [&](const LogHistoryEntry& entry) { return entry.path == path; });
+  if (known != log_history.end()) return known->name;
+  const auto taken = [&](const std::string& candidate) {
+    return std::any_of(log_history.begin(), log_history.end(),
+                       [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
+  };
+  const std::string base = last_component(path);
+  std::string name = base;
+  if (taken(name)) name = base + "  (" + parent_name(path) + ")";
+  if (taken(name)) name = base + "  (" + path + ")";
+  log_history.push_back({path, name});
+  return name;
+}
+
+void SorrelSupportToolController::remember_logs(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path_from_utf8(path), error)) _history_entry(path);
+  }
+  if (log_history.empty()) return;
+  std::vector<std::string> names;
+  for (const auto& entry : log_history) names.push_back(entry.name);
+  view_->set_log_file_choices(names, "");
 }
 
 void SorrelSupportToolController::on_log_file_selected(const std::string& choice) {
@@ -236,20 +251,37 @@ void SorrelSupportToolController::export_filtered_log() {
     } catch (...) {
       failure = failure_description(std::current_exception());
     }
-    if (!failure.empty()) view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
+    if (!failure.empty()) {
+      view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
+      return;
+    }
+    view->post([view, done = "Exported " + counted_lines(lines.size()) + " to " + path] {
+      view->show_log_feedback(done);
+    });
   };
   run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
 }
 
 void SorrelSupportToolController::copy_filtered_to_clipboard() {
   if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
-  const ShownLogLines lines{log_all_lines, log_filtered_lines};
-  std::string text;
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    if (row != 0) text += "\r\n";
-    text.append(lines.raw(row));
-  }
-  view_->set_clipboard_text(text);
+  // Joining hundreds of thousands of lines takes seconds: a worker does it, as for export.
+  auto view = view_;
+  auto work = [view, lines = ShownLogLines{log_all_lines, log_filtered_lines}] {
+    try {
+      std::string text;
+    std::size_t bytes = 0;
+    for (std::size_t row = 0; row < lines.size(); ++row) bytes += lines.raw(row).size() + 2;
+    text.reserve(bytes);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      if (row != 0) text += "\r\n";
+      text.append(lines.raw(row));
+    }
+      view->post_clipboard_text(std::move(text), "Copied " + counted_lines(lines.size()));
+    } catch (const std::exception& failure) {
+      view->post([view, what = std::string(failure.what())] { view->append_log_text("\n[ERROR copying] " + what); });
+    }
+  };
+  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
 }
 
 }  // namespace sorrel

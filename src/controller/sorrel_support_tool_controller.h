@@ -50,6 +50,8 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   CollectionOutcome run_collection();
   // The worker's body; what it shows the user is posted, what it produced is returned.
   CollectionOutcome collect_diagnostics(const CollectionParams& params);
+  // Any thread: the running collection stops before its next step and removes its run folder.
+  void stop_collection() { collection_stop_ = true; }
   // Post a result line / a status to the user interface thread; callable from any thread.
   void _log(const std::string& text) const;
   void _status(const std::string& text, double fraction) const;
@@ -98,6 +100,8 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void load_current_sorrel_log();
   void add_and_load_log(const std::string& path);
   void on_log_file_selected(const std::string& choice);
+  // Puts files of an earlier session into the history, without loading any; missing ones are left out.
+  void remember_logs(const std::vector<std::string>& paths);
   void apply_log_filters();
   void clear_log_filters();
   void export_filtered_log();
@@ -111,6 +115,8 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
 
  private:
   void _start_log_load(const std::string& path, const std::string& name);
+  // The history's name of `path`, added to the history when new.
+  std::string _history_entry(const std::string& path);
   // Resets the results on the view and reads its options for a new run.
   CollectionParams prepare_collection();
   // The failure path of a run: the outcome, the step, the "ERROR:" line and the "Error:" status.
@@ -118,6 +124,7 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
                 const std::function<void(const std::string&)>& say) const;
   std::uint64_t log_load_generation_ = 0;
   std::uint64_t log_filter_generation_ = 0;
+  std::atomic<bool> collection_stop_{false};
   std::shared_ptr<std::atomic<bool>> log_load_cancel_;
   std::shared_ptr<std::atomic<bool>> log_filter_cancel_;
 

@@ -90,6 +90,20 @@ class View {
   virtual std::optional<std::string> choose_log_file(const std::string& start_folder) = 0;
   virtual std::optional<std::string> choose_export_file(const std::string& initial_name) = 0;
   virtual void set_clipboard_text(const std::string& text) = 0;
+
+  // --- additions beside the core operations; views that do not show them keep these defaults ---
+  // What an export or copy did ("Exported 1,204 lines to …", "Copied 1,204 lines").
+  virtual void show_log_feedback(const std::string& /*text*/) {}
+  // Any thread: puts `text` on the clipboard and shows `feedback`, both on the user interface
+  // thread. A view may prepare the text on the calling thread so that the window does not wait.
+  virtual void post_clipboard_text(std::string text, std::string feedback) {
+    post([this, text = std::move(text), feedback = std::move(feedback)] {
+      set_clipboard_text(text);
+      show_log_feedback(feedback);
+    });
+  }
+  // The archive a finished collection wrote.
+  virtual void show_archive_path(const std::string& /*path*/) {}
 };
 
 }  // namespace sorrel

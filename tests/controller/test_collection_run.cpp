@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -24,6 +25,8 @@ class FixedProbes : public DiagnosticsProbes {
   std::string failing;
   Value bluetooth = {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}};
   std::map<std::string, Value> replaced;  // answers in place of the fixed ones, by probe name
+  // Called with each probe's name as it runs.
+  std::function<void(const std::string&)> on_probe;
 
   Value get_sorrel_info() const override {
     return answer("get_sorrel_info", {{"installed", true}, {"version", "3.1.0"}});
@@ -46,6 +49,7 @@ class FixedProbes : public DiagnosticsProbes {
 
  private:
   Value answer(const std::string& name, Value section) const {
+    if (on_probe) on_probe(name);
     if (name == failing) throw std::runtime_error(name + " broke");
     if (const auto other = replaced.find(name); other != replaced.end()) return other->second;
     return section;
@@ -417,6 +421,30 @@ TEST(CollectionRun, RunOnTheCallingThreadIsWhollyDoneWhenItReturns) {
   run.view->drain();
   EXPECT_TRUE(run.view->collect_enabled);
   EXPECT_EQ(run.status_texts().back(), "Complete!");
+}
+
+TEST(CollectionRun, StoppedRunEndsAtTheNextStepAndLeavesNoRunFolder) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, true, true, true));
+  run.probes->on_probe = [&](const std::string& name) {
+    if (name == "get_time_sync_info") run.controller->stop_collection();  // the user closes the window
+  };
+  run.go();
+  EXPECT_TRUE(std::filesystem::exists(run.view->options.output_path));
+  EXPECT_TRUE(std::filesystem::is_empty(run.view->options.output_path)) << "no run folder left behind";
+  EXPECT_TRUE(run.writer->calls.empty());
+  EXPECT_EQ(run.view->lines.back(), "Collection stopped");
+  EXPECT_EQ(run.view->statuses.back().text, "Stopped");
+  EXPECT_FALSE(run.view->summary_button_visible);
+  EXPECT_TRUE(run.view->archive_shown.empty());
+  EXPECT_TRUE(run.view->collect_enabled);
+
+  // The next run starts afresh and ends with its archive offered.
+  run.probes->on_probe = nullptr;
+  run.go();
+  EXPECT_EQ(run.view->statuses.back().text, "Complete!");
+  EXPECT_EQ(run.view->archive_shown,
+            (std::filesystem::path(run.view->options.output_path) / "SorrelSupport.zip").string());
 }
 
 }  // namespace

@@ -275,20 +275,27 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   view_->next_export_file = (dir_.path() / "out.log").string();
   controller_->export_filtered_log();
   controller_->copy_filtered_to_clipboard();
+  view_->drain();
   EXPECT_EQ(view_->dialog_initial_name, "") << "no dialog with nothing visible";
   EXPECT_FALSE(view_->clipboard.has_value());
+  EXPECT_TRUE(view_->log_feedback.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.log"));
 
   auto one = only({LogLevel::debug});
   filtered(one);
   controller_->copy_filtered_to_clipboard();
+  view_->drain();
   EXPECT_EQ(view_->clipboard, "03/15/24 00:00:00 [1](2) [Debug] next day");
+  EXPECT_EQ(view_->log_feedback, (std::vector<std::string>{"Copied 1 line"}));
 
   filtered(only({LogLevel::info}));
   controller_->copy_filtered_to_clipboard();
+  view_->drain();
   EXPECT_EQ(view_->clipboard, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info");
+  EXPECT_EQ(view_->log_feedback.back(), "Copied 2 lines");
   controller_->export_filtered_log();
   view_->drain();
+  EXPECT_EQ(view_->log_feedback.back(), "Exported 2 lines to " + (dir_.path() / "out.log").string());
   EXPECT_EQ(view_->dialog_initial_name,
             format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
                               "sorrel_filtered_%Y%m%d_%H%M%S.log"));
@@ -301,6 +308,7 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   view_->drain();
   EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 2] No such file or directory: '"), std::string::npos)
       << view_->log_text;
+  EXPECT_EQ(view_->log_feedback.size(), 3u) << "a failed export claims nothing";
 }
 
 TEST_F(LogViewerController, LoadsOnAWorkerThread) {

@@ -51,6 +51,10 @@ QLabel* status_line(QWidget* parent) {
   font.setPixelSize(11);
   label->setFont(font);
   label->setStyleSheet("color: gray;");
+  // A long verdict wraps inside the card; it never widens the page.
+  label->setWordWrap(true);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setMinimumWidth(60);
   return label;
 }
 

@@ -82,6 +82,13 @@ class CollectTab {
   QWidget* results_frame = nullptr;
   ResultsBox* results_text = nullptr;
   QPushButton* view_summary_btn = nullptr;
+  // Beside "View Summary" after a finished run: the archive's folder, and its path to the clipboard.
+  QPushButton* open_folder_btn = nullptr;
+  QPushButton* copy_path_btn = nullptr;
+  QString archive_path;
+
+  // Shows the two archive buttons for `path`; an empty path hides them.
+  void show_archive(const QString& path);
 
  private:
   QWidget* build_options_band();
