@@ -101,6 +101,8 @@ std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::s
     return !cancel->load();
   };
   return LogIndex::load(path, options);
+}
+
 // "1 line", "1,204 lines".
 std::string counted_lines(std::size_t count) {
   return with_thousands(count) + (count == 1 ? " line" : " lines");
