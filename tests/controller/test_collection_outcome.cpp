@@ -85,8 +85,8 @@ class TranslatingView : public RecordingView {
   std::vector<CollectionOutcome> finished;
 };
 
-struct Run {
-  explicit Run(const CollectionParams& params) {
+struct OutcomeRun {
+  explicit OutcomeRun(const CollectionParams& params) {
     view->options = params;
     ControllerServices services;
     services.probes = probes;
@@ -116,7 +116,7 @@ const StepOutcome& step(const CollectionOutcome& outcome, const std::string& nam
 
 TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
   TempDir dir;
-  Run run(params_in(dir));
+  OutcomeRun run(params_in(dir));
   const CollectionOutcome outcome = run.controller->run_collection();
   run.view->drain();
   EXPECT_EQ(run.view->statuses.back().text, "Fertig!");
@@ -148,7 +148,7 @@ TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
 
 TEST(CollectionOutcome, AFailureNamesItsStepAndTheStepsNeverReached) {
   TempDir dir;
-  Run run(params_in(dir));
+  OutcomeRun run(params_in(dir));
   run.probes->failing = "connectivity";
   const CollectionOutcome outcome = run.controller->run_collection();
   EXPECT_FALSE(outcome.complete());
@@ -169,7 +169,7 @@ TEST(CollectionOutcome, RedactingLeavesEventLogsOutAndPutsTheMapBesideTheArchive
   TempDir dir;
   CollectionParams params = params_in(dir);
   params.redact = true;
-  Run run(params);
+  OutcomeRun run(params);
   const CollectionOutcome outcome = run.controller->run_collection();
   run.view->drain();
   ASSERT_TRUE(outcome.complete()) << outcome.error;

@@ -50,7 +50,7 @@ void api_clock_ahead(Json& json, int seconds) {
 }
 
 void collect(const fs::path& machine, const fs::path& output, const fs::path& json, int expected_exit = 0) {
-  std::vector<std::string> args{"--machine", machine.string(), "--output", output.string(), "--no-application-log",
+  std::vector<std::string> args{"--machine", machine.string(), "--output", output.string(), "--no-application-log", "--no-product-logs",
                                 "--no-security-log"};
   if (!json.empty()) args.insert(args.end(), {"--json", json.string()});
   const CollectOutcome run = run_collect(args);
