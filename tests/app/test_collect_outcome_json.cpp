@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/collect_fixture.h"
+#include "support/case_printing.h"
 #include "support/json_schema_check.h"
 
 namespace sorrel::testing {
@@ -26,6 +27,7 @@ struct JsonCase {
   const char* status;
   const char* failed_step;  // the step that failed, or nullptr
 };
+SORREL_PRINT_CASE_AS(JsonCase, c.name)
 
 void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
   Json json = Json::parse(read_file_bytes(machine / "machine.json"));
@@ -97,7 +99,9 @@ TEST_P(CollectJsonOutcome, FitsTheDocumentedSchemaAndTellsWhatHappened) {
     EXPECT_FALSE(outcome["findings"]["credential_provider_conflicts"].empty());
     for (const Json& step : outcome["steps"]) {
       EXPECT_NE(step["status"], "failed") << step.dump();
-      if (step["name"] == "event_logs") EXPECT_EQ(step["status"], "ok");
+      if (step["name"] == "event_logs") {
+        EXPECT_EQ(step["status"], "ok");
+      }
     }
   } else {
     EXPECT_TRUE(outcome["archive_path"].is_null());

@@ -59,7 +59,7 @@ std::string utf16le(const std::string& ascii) {
 
 // Registry, command answers and product logs of the demo computer with the planted identities.
 void plant_identities(const fs::path& machine) {
-  for (const fs::path file : {machine / "machine.json", machine / "registry.reg"}) {
+  for (const fs::path& file : {machine / "machine.json", machine / "registry.reg"}) {
     std::string text = read_file_bytes(file);
     for (const auto& [from, to] : kPlanted) text = replace_all(text, from, to);
     write_file_bytes(file, text);

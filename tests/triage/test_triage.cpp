@@ -80,7 +80,12 @@ class TriageFolder : public ::testing::Test {
     const fs::path blocked = dir.path() / "blocked";
     write_file_bytes(blocked, "not a folder");
     collect(demo_named(dir, "PC-FAILED"), blocked / "out", received / "PC-FAILED.json", 1);
-    collect(demo_named(dir, "PC-ARCHIVE-ONLY"), received, {});
+    // Its own folder first: runs in the same second would give archives of the same name.
+    const fs::path alone = dir.path() / "archive-only";
+    collect(demo_named(dir, "PC-ARCHIVE-ONLY"), alone, {});
+    for (const auto& entry : fs::directory_iterator(alone)) {
+      if (entry.path().extension() == ".zip") fs::copy_file(entry.path(), received / "PC-ARCHIVE-ONLY.zip");
+    }
     write_file_bytes(received / "notes.json", "{\"not\": \"an outcome\"}");
   }
   TempDir dir;
@@ -91,10 +96,10 @@ TEST_F(TriageFolder, OneRowPerComputerWorstFirst) {
   const triage::FolderReading reading = triage::read_folder(received.string());
   std::vector<std::string> order;
   for (const triage::ComputerRow& row : reading.rows) order.push_back(row.computer);
-  // Failed run, then connectivity, clock skew, conflicts (the demo has a conflicting provider; by
-  // name), then Bluetooth below the requirement with the product missing.
-  const std::vector<std::string> expected{"PC-FAILED", "PC-OFFLINE", "PC-SKEWED", "PC-ARCHIVE-ONLY", "PC-HEALTHY",
-                                          "BARE-PC"};
+  // Failed run, then failed connectivity (the bare computer has no API host to reach either), clock
+  // skew, then conflicts (the demo has a conflicting provider; by name).
+  const std::vector<std::string> expected{"PC-FAILED", "PC-OFFLINE", "BARE-PC", "PC-SKEWED", "PC-ARCHIVE-ONLY",
+                                          "PC-HEALTHY"};
   EXPECT_EQ(order, expected);
   ASSERT_EQ(reading.skipped.size(), 1U);
   EXPECT_TRUE(reading.skipped[0].starts_with("notes.json: ")) << reading.skipped[0];
@@ -120,7 +125,7 @@ TEST_F(TriageFolder, OneRowPerComputerWorstFirst) {
   EXPECT_EQ(archive_only.conflicts, healthy.conflicts);
   EXPECT_EQ(archive_only.tls12_state, healthy.tls12_state);
   EXPECT_EQ(triage::row_problems(row_of("BARE-PC")),
-            (std::vector<std::string>{"Bluetooth below requirement", "product missing"}));
+            (std::vector<std::string>{"connectivity Failed", "Bluetooth below requirement", "product missing"}));
 }
 
 TEST_F(TriageFolder, TextAndCsvTables) {

@@ -336,11 +336,12 @@ TEST(RegistrySection, TablesWithTypeNamesGpoStatusAndUac) {
   }
   {
     SCOPED_TRACE("the group policy read fails: the section ends after its header");
-    SummaryBench bench(
-        {{"registry_faults",
-          Value::array({{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv"},
-                         {"operation", "open"},
-                         {"error", "other"}}})}});
+    const Value faults = {
+        {"registry_faults",
+         Value::array({{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv"},
+                        {"operation", "open"},
+                        {"error", "other"}}})}};
+    SummaryBench bench(faults);
     bench.tab->render_registry({{"registry_info", Value::object()}}, *bench.collector);
     EXPECT_EQ(section_titles(*bench.tab),
               (std::vector<std::string>{"Sorrel Local Registry Settings", "Sorrel GPO Settings"}));

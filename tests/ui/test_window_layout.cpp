@@ -17,6 +17,7 @@
 #include "controller/sorrel_support_tool_controller.h"
 #include "layout_checks.h"
 #include "logs/log_view_texts.h"
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/tabs/log_viewer_tab.h"
@@ -221,6 +222,7 @@ struct ScaledRun {
   bool physical_screen;  // the screen is 1920 x 1080 device pixels, not logical ones
   const char* filter;
 };
+SORREL_PRINT_CASE_AS(ScaledRun, std::string(c.filter) + " at " + std::to_string(c.ratio))
 
 class ScaledDisplay : public ::testing::TestWithParam<ScaledRun> {};
 

@@ -163,7 +163,7 @@ QWidget* CollectTab::build_collection_options() {
   redact_tip = new Tooltip(redact_personal_data,
                            "Replaces user, computer and domain names, e-mail, IP and MAC addresses, SIDs and device "
                            "names by tokens; leaves the event logs out; writes the token map beside the archive");
-  checks->addWidget(redact_personal_data, 0, 2);
+  checks->addWidget(redact_personal_data, 2, 0, 1, 2);
   checks->setColumnStretch(3, 1);
   grid->addLayout(checks, 3, 0, 1, 3);
   return panel;
