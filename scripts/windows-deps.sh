@@ -24,45 +24,7 @@ if [ ! -f "$stamps/nlohmann-json" ]; then
   dpkg-query -W -f='${Version}\n' nlohmann-json3-dev >"$stamps/nlohmann-json"
 fi
 
-# Source packages come from the same Debian archive and suites as the binary ones (deb822 entry).
-enable_source_packages() {
-  local binary_list=/etc/apt/sources.list.d/debian.sources
-  local source_list=/etc/apt/sources.list.d/sorrel-deb-src.sources
-  [ -f "$binary_list" ] || { echo "windows-deps: $binary_list is missing" >&2; exit 1; }
-  local wanted
-  # Every stanza of type deb again as deb-src, comments dropped.
-  wanted="$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
-    { n = split($0, lines, "\n"); out = ""; binary = 0
-      for (i = 1; i <= n; i++) {
-        if (lines[i] ~ /^#/) continue
-        if (lines[i] ~ /^Types:/) { binary = (lines[i] ~ /[ \t]deb([ \t]|$)/); lines[i] = "Types: deb-src" }
-        out = out lines[i] "\n"
-      }
-      if (binary) { sub(/\n$/, "", out); print out } }' "$binary_list")"
-  local sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  if [ ! -f "$source_list" ] || [ "$(cat "$source_list")" != "$wanted" ]; then
-    printf '%s\n' "$wanted" | "${sudo_cmd[@]}" tee "$source_list" >/dev/null
-    "${sudo_cmd[@]}" apt-get update -qq
-  elif ! compgen -G '/var/lib/apt/lists/*_source_Sources*' >/dev/null; then
-    "${sudo_cmd[@]}" apt-get update -qq
-  fi
-}
-
-# Unpacks Debian's source of $1 into $sources and prints the folder. The newest version first; when
-# the archive does not serve that one (a mirror without the security suite's sources), the release's.
-fetch_source() {
-  local package="$1" release
-  release="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-  (
-    cd "$sources"
-    rm -rf "$package"-*/
-    apt-get source -qq "$package" >&2 2>/dev/null ||
-      { echo "windows-deps: $package: the newest source is not served; using $release's" >&2 &&
-        apt-get source -qq "$package/$release" >&2; }
-  ) >&2
-  find "$sources" -maxdepth 1 -type d -name "$package-*" | head -n 1
-}
+. scripts/lib/debian-source.sh
 
 # Configures, builds and installs one CMake project statically for mingw into the prefix.
 build_static() {
@@ -82,7 +44,7 @@ if [ ! -f "$stamps/pcre2" ] || [ ! -f "$stamps/libzip" ]; then
 fi
 
 if [ ! -f "$stamps/pcre2" ]; then
-  source_dir="$(fetch_source pcre2)"
+  source_dir="$(fetch_source pcre2 "$sources")"
   # CMake's build leaves PCRE2_STATIC out of the pkg-config file; a static Windows build needs it.
   build_static pcre2 "$source_dir" -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
     -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
@@ -91,7 +53,7 @@ if [ ! -f "$stamps/pcre2" ]; then
 fi
 
 if [ ! -f "$stamps/libzip" ]; then
-  source_dir="$(fetch_source libzip)"
+  source_dir="$(fetch_source libzip "$sources")"
   build_static libzip "$source_dir" -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
     -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
     -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
