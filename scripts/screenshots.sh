@@ -19,7 +19,12 @@ cat > "$scaled/screen.json" <<'JSON'
 {"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 2880, "height": 1620, "logicalDpi": 96,
   "logicalBaseDpi": 96, "dpr": 1.5}]}
 JSON
-QT_QPA_PLATFORM=offscreen build/src/app/SorrelSupportToolScreenshots "$out"
+# A 1920 x 1080 screen at 100 %, so the window opens at its own size rather than the default screen's.
+cat > "$scaled/screen-100.json" <<'JSON'
+{"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
+  "logicalBaseDpi": 96, "dpr": 1}]}
+JSON
+QT_QPA_PLATFORM="offscreen:configfile=$scaled/screen-100.json" build/src/app/SorrelSupportToolScreenshots "$out"
 QT_QPA_PLATFORM="offscreen:configfile=$scaled/screen.json" build/src/app/SorrelSupportToolScreenshots "$scaled/pictures"
 for picture in "$scaled/pictures"/*.png; do
   name="$(basename "$picture" .png)"

@@ -23,7 +23,8 @@
 namespace {
 
 bool save(QWidget& window, const QDir& folder, const char* name) {
-  QCoreApplication::processEvents();
+  // A page just switched lays itself out over a few passes of the event loop.
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
   const QString path = folder.filePath(name);
   if (!window.grab().save(path)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
