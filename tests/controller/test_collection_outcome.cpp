@@ -95,6 +95,8 @@ struct OutcomeRun {
     services.clock = [] { return std::chrono::system_clock::from_time_t(1700000000); };
     controller = std::make_shared<SorrelSupportToolController>(view, std::move(services));
   }
+  // Posted callbacks hold the view: run them, so none outlives the test.
+  ~OutcomeRun() { view->drain(); }
   std::shared_ptr<TranslatingView> view = std::make_shared<TranslatingView>();
   std::shared_ptr<Probes> probes = std::make_shared<Probes>();
   std::shared_ptr<Gatherer> gatherer = std::make_shared<Gatherer>();
