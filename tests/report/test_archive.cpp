@@ -13,6 +13,8 @@
 #include "report/report_fixture.h"
 #include "support/case_printing.h"
 
+#include "support/python_script.h"
+
 namespace sorrel::testing {
 namespace {
 
@@ -25,14 +27,7 @@ Value read_archive(const fs::path& archive) {
       "z=zipfile.ZipFile(sys.argv[1])\n"
       "print(json.dumps([{'name':i.filename,'method':i.compress_type,'date_time':list(i.date_time),"
       "'is_dir':i.is_dir(),'data':z.read(i).hex()} for i in z.infolist()]))\n";
-  const std::string command = "python3 -c \"$SORREL_ZIP_SCRIPT\" '" + archive.string() + "'";
-  setenv("SORREL_ZIP_SCRIPT", script.c_str(), 1);
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  std::array<char, 4096> buffer{};
-  while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
-  EXPECT_EQ(pclose(pipe), 0) << output;
+  const std::string output = run_python_script(script, {archive.string()});
   return Value::parse(output);
 }
 

@@ -15,6 +15,8 @@
 #include "report/archive.h"
 #include "support/temp_dir.h"
 
+#include "support/python_script.h"
+
 namespace sorrel::testing {
 namespace {
 
@@ -33,16 +35,9 @@ std::vector<std::string> read_back(const std::vector<fs::path>& archives, const 
       "  c=zlib.compressobj(6,zlib.DEFLATED,-15); one=len(c.compress(data)+c.flush())\n"
       "  print(i.filename,i.compress_type,'same' if same else 'DIFFERENT',i.compress_size,one,"
       "'%d'%i.date_time[0])\n";
-  setenv("SORREL_ZIP_SCRIPT", script.c_str(), 1);
-  std::string command = "python3 -c \"$SORREL_ZIP_SCRIPT\" '" + folder.string() + "'";
-  for (const fs::path& archive : archives) command += " '" + archive.string() + "'";
-  command += " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  std::array<char, 4096> buffer{};
-  while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
-  EXPECT_EQ(pclose(pipe), 0) << output;
+  std::vector<std::string> arguments{folder.string()};
+  for (const fs::path& archive : archives) arguments.push_back(archive.string());
+  const std::string output = run_python_script(script, arguments);
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(output.substr(start, end - start));
