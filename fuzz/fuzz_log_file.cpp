@@ -1,5 +1,5 @@
 // The product log's header pattern, the whole-file parser and the recent-part copy on any bytes, with
-// small read blocks so that lines cross block edges.
+// small read blocks so that lines cross block edges; the copy with small and large blocks must agree.
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,12 +17,12 @@
 
 namespace {
 
-class CountingSink : public sorrel::ByteSink {
+class StringSink : public sorrel::ByteSink {
  public:
-  void write(std::string_view bytes) override { written += bytes.size(); }
+  void write(std::string_view bytes) override { written.append(bytes); }
   void flush() override {}
   void close() override {}
-  std::size_t written = 0;
+  std::string written;
 };
 
 }  // namespace
@@ -44,9 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static_cast<void>(sorrel::_parse_log_file(path, 7));
   static_cast<void>(sorrel::_parse_log_file(path));
-  CountingSink merged;
+  // Tiny reads and a tiny held-line limit send lines through the decoding way, large ones through
+  // the plain-text scan: both must give the same bytes.
+  const sorrel::LocalDateTime cutoff{2026, 12, 13, 10, 0, 0};
+  StringSink small, large;
   try {
-    static_cast<void>(sorrel::copy_recent_part(path, sorrel::LocalDateTime{2026, 12, 13, 10, 0, 0}, merged, 5));
+    const bool small_started = sorrel::copy_recent_part(path, cutoff, small, 5, 3);
+    const bool large_started = sorrel::copy_recent_part(path, cutoff, large);
+    if (small_started != large_started || small.written != large.written) __builtin_trap();
   } catch (const std::exception&) {
   }
   return 0;

@@ -1,4 +1,5 @@
 // SorrelSupportCollect: one collection run without a window, for management tools and scripts.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outcome_file.h"
 #include "app/terminal_view.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
@@ -35,9 +37,13 @@ constexpr const char* kUsage =
     "  --no-product-logs       do not copy the product's logs\n"
     "  --no-application-log    do not export the Application event log\n"
     "  --no-security-log       do not export the Security event log\n"
+    "  --redact                replace personal data by tokens (user-1, host-1, ...); event logs are\n"
+    "                          left out; the token map is written beside the archive\n"
+    "  --json FILE             write the run's outcome as JSON to FILE (docs/collect-outcome.md)\n"
 #ifndef _WIN32
     "  --machine DIR           the simulated computer to run against\n"
 #endif
+    "  --version               show the version and exit\n"
     "  --help                  show this help and exit\n"
     "\n"
     "Exit status: 0 after a complete run, 1 after an error, 2 for bad options.\n";
@@ -46,7 +52,9 @@ struct Options {
   sorrel::CollectionParams params;
   std::optional<std::string> output;
   std::optional<std::string> machine;
+  std::optional<std::string> json;
   bool help = false;
+  bool version = false;
 };
 
 struct UsageError {
@@ -74,6 +82,15 @@ Options parse_options(const std::vector<std::string>& args) {
     if (name == "--help" || name == "-h") {
       flag();
       options.help = true;
+    } else if (name == "--version") {
+      flag();
+      options.version = true;
+    } else if (name == "--redact") {
+      flag();
+      options.params.redact = true;
+    } else if (name == "--json") {
+      options.json = value();
+      if (options.json->empty()) throw UsageError{"--json needs a file name"};
     } else if (name == "--output") {
       options.output = value();
     } else if (name == "--time") {
@@ -110,23 +127,60 @@ Options parse_options(const std::vector<std::string>& args) {
   return options;
 }
 
+// The --json value among `args`, found before the options are checked, so that bad options are
+// reported there too.
+std::optional<std::string> json_target(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--json" && i + 1 < args.size() && !args[i + 1].empty()) return args[i + 1];
+    if (args[i].starts_with("--json=") && args[i].size() > 7) return args[i].substr(7);
+  }
+  return std::nullopt;
+}
+
+// Writes the outcome; a management tool that asked for it must not get a silent success without it.
+bool write_outcome(const std::optional<std::string>& file, const sorrel::CollectionOutcome& outcome) {
+  if (!file) return true;
+  try {
+    sorrel::write_outcome_file(*file, sorrel::outcome_json(outcome, SORREL_TOOL_VERSION));
+    return true;
+  } catch (const std::exception& failure) {
+    std::cerr << "SorrelSupportCollect: " << failure.what() << '\n';
+    return false;
+  }
+}
+
+// The outcome of a run that never started.
+sorrel::CollectionOutcome failed_before_run(const std::string& error) {
+  sorrel::CollectionOutcome outcome;
+  outcome.started = outcome.ended = std::chrono::system_clock::now();
+  outcome.error = error;
+  outcome.findings = nullptr;
+  return outcome;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   sorrel::platform::use_utf8_console_output();
   Options options;
+  const std::vector<std::string> args = sorrel::platform::utf8_arguments(argc, argv);
   try {
-    options = parse_options(sorrel::platform::utf8_arguments(argc, argv));
+    options = parse_options(args);
   } catch (const UsageError& error) {
     std::cerr << "SorrelSupportCollect: " << error.message << " (see --help)\n";
+    write_outcome(json_target(args), failed_before_run("bad options: " + error.message));
     return 2;
   }
   if (options.help) {
     std::cout << kUsage;
     return 0;
   }
+  if (options.version) {
+    std::cout << "SorrelSupportCollect " << SORREL_TOOL_VERSION << '\n';
+    return 0;
+  }
 
-  std::shared_ptr<sorrel::TerminalView> view;
+  sorrel::CollectionOutcome outcome;
   try {
 #ifdef _WIN32
     sorrel::platform::Host host = sorrel::platform::make_host();
@@ -136,17 +190,19 @@ int main(int argc, char** argv) {
 #endif
     sorrel::ToolPaths tools = sorrel::resolve_tool_paths(*host.facts);
     options.params.output_path = options.output.value_or(sorrel::product_data_directory_or_default(*host.facts));
-    view = std::make_shared<sorrel::TerminalView>(std::cout, std::cerr, isatty(STDERR_FILENO) != 0, options.params);
+    auto view = std::make_shared<sorrel::TerminalView>(std::cout, std::cerr, isatty(STDERR_FILENO) != 0, options.params);
     auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
         view, sorrel::make_services(std::move(host), std::move(tools)));
     // On this thread: a detached worker could still be ending (its thread-local clean-ups among
     // them) while the exit handlers tear down the libraries it used.
-    controller->run_collection();
+    outcome = controller->run_collection();
   } catch (const std::exception& failure) {
     std::cerr << "SorrelSupportCollect: " << failure.what() << '\n';
+    write_outcome(options.json, failed_before_run(failure.what()));
     return 1;
   }
-  if (view->last_status() != "Complete!") return 1;
-  std::cout << view->archive_path() << '\n' << std::flush;
-  return 0;
+  const bool written = write_outcome(options.json, outcome);
+  if (outcome.complete()) std::cout << outcome.archive_path << '\n' << std::flush;
+  const int status = sorrel::collector_exit_status(outcome);
+  return status == 0 && !written ? 1 : status;
 }

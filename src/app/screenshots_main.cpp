@@ -1,7 +1,9 @@
 // SorrelSupportToolScreenshots DIR: renders each page of the window on the simulated computer to
-// PNG files in DIR, including the Collect page after one real collection run. Meant for Qt's
-// offscreen platform, so anyone can look at the window without a display.
+// PNG files in DIR, including the Collect page after one real collection run and the pages at the
+// window's minimum size. Meant for Qt's offscreen platform, so anyone can look at the window
+// without a display; the platform's screen settings give the display scaling.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -24,7 +26,8 @@
 namespace {
 
 bool save(QWidget& window, const QDir& folder, const char* name) {
-  QCoreApplication::processEvents();
+  // A page just switched lays itself out over a few passes of the event loop.
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
   const QString path = folder.filePath(name);
   if (!window.grab().save(path)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -57,14 +60,17 @@ int main(int argc, char** argv) {
   window.collect_tab->output_path->setText(QDir::temp().filePath("sorrel-screenshots-run"));
   window.show();
 
+  const auto run_collection = [&window] {
+    window.collect_tab->collect_btn->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.collect_tab->collect_btn->isEnabled() && waited.elapsed() < 180000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+  };
   bool saved = save(window, folder, "collect-before-run.png");
-  window.collect_tab->collect_btn->click();
-  QElapsedTimer waited;
-  waited.start();
-  while (!window.collect_tab->collect_btn->isEnabled() && waited.elapsed() < 180000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+  run_collection();
   saved = save(window, folder, "collect-after-run.png") && saved;
   window.tabview->setCurrentIndex(1);
   // The viewer with the computer's current product log, once it has loaded.
@@ -79,6 +85,21 @@ int main(int argc, char** argv) {
   saved = save(window, folder, "log-viewer.png") && saved;
   window.ensure_summary_tab();
   saved = save(window, folder, "summary.png") && saved;
+  // The same run with personal data redacted.
+  window.tabview->setCurrentIndex(0);
+  window.collect_tab->redact_personal_data->setChecked(true);
+  run_collection();
+  saved = save(window, folder, "collect-redacted-run.png") && saved;
+  window.collect_tab->redact_personal_data->setChecked(false);
+  window.ensure_summary_tab();
+  controller->show_cred_providers_section();
+  saved = save(window, folder, "summary-cred-providers.png") && saved;
+  // The window's minimum size, where controls most easily crowd each other.
+  window.resize(800, 600);
+  controller->show_overview_section();
+  saved = save(window, folder, "summary-800x600.png") && saved;
+  window.tabview->setCurrentIndex(1);
+  saved = save(window, folder, "log-viewer-800x600.png") && saved;
   std::fflush(nullptr);
   std::_Exit(saved ? 0 : 1);
 }

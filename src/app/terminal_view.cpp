@@ -16,10 +16,6 @@ void TerminalView::post(std::function<void()> callback) {
 }
 
 void TerminalView::update_status(const std::string& text, double fraction) {
-  {
-    std::lock_guard lock(state_mutex_);
-    last_status_ = text;
-  }
   if (show_progress_) {
     const int percent = static_cast<int>(std::lround(fraction * 100.0));
     progress_ << "\r\033[K["
@@ -30,15 +26,7 @@ void TerminalView::update_status(const std::string& text, double fraction) {
   }
 }
 
-namespace {
-constexpr std::string_view kSavedPrefix = "\n✓ Diagnostics saved to: ";
-}
-
 void TerminalView::log_result(const std::string& text) {
-  if (text.starts_with(kSavedPrefix)) {
-    std::lock_guard lock(state_mutex_);
-    archive_path_ = text.substr(kSavedPrefix.size());
-  }
   if (show_progress_) progress_ << "\r\033[K" << std::flush;
   out_ << format_local_time(std::chrono::system_clock::now(), "%H:%M:%S") << " - " << text << '\n' << std::flush;
 }
@@ -46,20 +34,6 @@ void TerminalView::log_result(const std::string& text) {
 void TerminalView::set_collect_button_enabled(bool enabled) {
   // Enabled again at the end of a run: the progress line is done.
   if (enabled && show_progress_) progress_ << '\n' << std::flush;
-}
-
-std::string TerminalView::last_status() const {
-  std::lock_guard lock(state_mutex_);
-  return last_status_;
-}
-
-}  // namespace sorrel
-
-namespace sorrel {
-
-std::string TerminalView::archive_path() const {
-  std::lock_guard lock(state_mutex_);
-  return archive_path_;
 }
 
 }  // namespace sorrel

@@ -52,20 +52,12 @@ class TerminalView : public View {
   std::optional<std::string> choose_export_file(const std::string&) override { return std::nullopt; }
   void set_clipboard_text(const std::string&) override {}
 
-  // The last status text ("Complete!" or "Error: ...").
-  std::string last_status() const;
-  // The archive path of the success line, empty before it.
-  std::string archive_path() const;
-
  private:
   std::ostream& out_;
   std::ostream& progress_;
   bool show_progress_;
   CollectionParams options_;
   std::recursive_mutex post_mutex_;
-  mutable std::mutex state_mutex_;
-  std::string last_status_;
-  std::string archive_path_;
 };
 
 }  // namespace sorrel

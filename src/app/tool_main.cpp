@@ -1,6 +1,7 @@
 // SorrelWinLogonSupportTool: the elevation step, the tool paths, the controller with its window,
 // then the window's event loop on this thread.
 #include <QApplication>
+#include <QSettings>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -47,10 +48,13 @@ int main(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName("Sorrel Security");
+  QCoreApplication::setApplicationName("WinLogon Support Tool");
   auto* window = new sorrel::SorrelSupportToolView(sorrel::product_data_directory_or_default(*host.facts));
   auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
       window->view_interface(), sorrel::make_services(std::move(host), std::move(tools)));
   window->set_controller(controller.get());
+  window->use_settings(std::make_unique<QSettings>());
   controller->refresh_loglevel_status();
   sorrel::watch_first_paint(*window);
   window->show();

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -9,13 +12,13 @@
 #include "common/text.h"
 #include "common/utf8_path.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "diagnostics/product_paths.h"
+#include "logs/pcre_pattern.h"
 #include "logs/user_datetime.h"
 #include "platform/paths.h"
 
 namespace sorrel {
 namespace {
-
-constexpr const char* DEFAULT_PROGRAM_DATA = "C:\\ProgramData";
 
 std::string last_component(std::string_view path) {
   const auto cut = path.find_last_of("/\\");
@@ -40,7 +43,7 @@ LogFilterSettings settings_of(const View::LogFilterControls& controls) {
   settings.levels = controls.levels;
   settings.from = bound_of(controls.from_text, false);
   settings.to = bound_of(controls.to_text, true);
-  settings.keyword = to_lower_ascii(trim(controls.keyword_text));
+  settings.keyword = to_lower_ascii(trim_pattern_white_space(controls.keyword_text));
   return settings;
 }
 
@@ -68,22 +71,56 @@ std::string write_lines(const std::string& path, const ShownLogLines& lines) {
   return {};
 }
 
+// The failure's own description, for the viewer's error texts.
+std::string failure_description(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return std::generic_category().message(ENOMEM);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+  }
+  return "unknown failure";
+}
+
+// The load with its progress posted now and then; nullptr when cancelled.
+std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::string& name,
+                                           const std::shared_ptr<View>& view,
+                                           const std::shared_ptr<std::atomic<bool>>& cancel) {
+  int last_percent = 0;
+  LogIndex::LoadOptions options;
+  options.progress = [&](double fraction) {
+    const int percent = static_cast<int>(fraction * 100);
+    if (percent >= last_percent + 2 && percent < 100) {
+      last_percent = percent;
+      view->post([view, name, fraction, cancel] {
+        if (!cancel->load()) view->show_log_progress(name, fraction);
+      });
+    }
+    return !cancel->load();
+  };
+  return LogIndex::load(path, options);
+}
+
+// "1 line", "1,204 lines".
+std::string counted_lines(std::size_t count) {
+  return with_thousands(count) + (count == 1 ? " line" : " lines");
+}
+
 }  // namespace
 
 void SorrelSupportToolController::browse_log_file() {
-  const auto program_data = services_.host.facts->environment_variable("ProgramData").value_or(DEFAULT_PROGRAM_DATA);
-  const std::string product_dir = platform::join_path(program_data, "Sorrel Security");
+  const platform::SystemFacts& facts = *services_.host.facts;
+  const std::string product_dir = product_data_directory_or_default(facts);
   std::error_code error;
   const std::string start =
-      std::filesystem::is_directory(path_from_utf8(product_dir), error) ? product_dir : program_data;
+      std::filesystem::is_directory(path_from_utf8(product_dir), error) ? product_dir : program_data_or_default(facts);
   if (const auto chosen = view_->choose_log_file(start)) add_and_load_log(*chosen);
 }
 
 void SorrelSupportToolController::load_current_sorrel_log() {
-  const auto program_data = services_.host.facts->environment_variable("ProgramData");
-  const std::string path =
-      program_data ? platform::join_path(platform::join_path(*program_data, "Sorrel Security"), "sorrel.log")
-                   : std::string("Sorrel Security\\sorrel.log");
+  const std::string path = current_product_log_path(*services_.host.facts);
   std::error_code error;
   if (std::filesystem::is_regular_file(path_from_utf8(path), error)) {
     add_and_load_log(path);
@@ -93,26 +130,38 @@ void SorrelSupportToolController::load_current_sorrel_log() {
 }
 
 void SorrelSupportToolController::add_and_load_log(const std::string& path) {
-  const auto known = std::find_if(log_history.begin(), log_history.end(),
-                                  [&](const LogHistoryEntry& entry) { return entry.path == path; });
-  std::string name;
-  if (known != log_history.end()) {
-    name = known->name;
-  } else {
-    const auto taken = [&](const std::string& candidate) {
-      return std::any_of(log_history.begin(), log_history.end(),
-                         [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
-    };
-    const std::string base = last_component(path);
-    name = base;
-    if (taken(name)) name = base + "  (" + parent_name(path) + ")";
-    if (taken(name)) name = base + "  (" + path + ")";
-    log_history.push_back({path, name});
-  }
+  const std::string name = _history_entry(path);
   std::vector<std::string> names;
   for (const auto& entry : log_history) names.push_back(entry.name);
   view_->set_log_file_choices(names, name);
   _start_log_load(path, name);
+}
+
+std::string SorrelSupportToolController::_history_entry(const std::string& path) {
+  const auto known = std::find_if(log_history.begin(), log_history.end(),
+                                  [&](const LogHistoryEntry& entry) { return entry.path == path; });
+  if (known != log_history.end()) return known->name;
+  const auto taken = [&](const std::string& candidate) {
+    return std::any_of(log_history.begin(), log_history.end(),
+                       [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
+  };
+  const std::string base = last_component(path);
+  std::string name = base;
+  if (taken(name)) name = base + "  (" + parent_name(path) + ")";
+  if (taken(name)) name = base + "  (" + path + ")";
+  log_history.push_back({path, name});
+  return name;
+}
+
+void SorrelSupportToolController::remember_logs(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path_from_utf8(path), error)) _history_entry(path);
+  }
+  if (log_history.empty()) return;
+  std::vector<std::string> names;
+  for (const auto& entry : log_history) names.push_back(entry.name);
+  view_->set_log_file_choices(names, "");
 }
 
 void SorrelSupportToolController::on_log_file_selected(const std::string& choice) {
@@ -132,19 +181,13 @@ void SorrelSupportToolController::_start_log_load(const std::string& path, const
   auto view = view_;
   view_->show_log_progress(name, 0.0);
   auto work = [self, view, path, name, cancel, generation] {
-    int last_percent = 0;
-    LogIndex::LoadOptions options;
-    options.progress = [&](double fraction) {
-      const int percent = static_cast<int>(fraction * 100);
-      if (percent >= last_percent + 2 && percent < 100) {
-        last_percent = percent;
-        view->post([view, name, fraction, cancel] {
-          if (!cancel->load()) view->show_log_progress(name, fraction);
-        });
-      }
-      return !cancel->load();
-    };
-    auto index = LogIndex::load(path, options);
+    std::shared_ptr<const LogIndex> index;
+    try {
+      index = load_index(path, name, view, cancel);
+    } catch (...) {
+      // Nothing may end the process from a worker: the failure is the log's last record.
+      index = LogIndex::error_only(failure_description(std::current_exception()));
+    }
     if (!index) return;
     view->post([self, index = std::move(index), generation] {
       const auto controller = self.lock();
@@ -171,7 +214,14 @@ void SorrelSupportToolController::apply_log_filters() {
   std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
   auto view = view_;
   auto work = [self, view, index = log_all_lines, settings, cancel, generation] {
-    auto result = filter_log(*index, settings, cancel.get());
+    std::optional<LogSelection> result;
+    try {
+      result = filter_log(*index, settings, cancel.get());
+    } catch (...) {
+      const std::string failure = failure_description(std::current_exception());
+      view->post([view, failure] { view->append_log_text("\n[ERROR filtering] " + failure); });
+      return;
+    }
     if (!result) return;
     auto selection = std::make_shared<const LogSelection>(std::move(*result));
     view->post([self, view, index, selection, keyword = settings.keyword, generation] {
@@ -197,21 +247,43 @@ void SorrelSupportToolController::export_filtered_log() {
   if (!path) return;
   auto view = view_;
   auto work = [view, path = *path, lines = ShownLogLines{log_all_lines, log_filtered_lines}] {
-    const std::string failure = write_lines(path, lines);
-    if (!failure.empty()) view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
+    std::string failure;
+    try {
+      failure = write_lines(path, lines);
+    } catch (...) {
+      failure = failure_description(std::current_exception());
+    }
+    if (!failure.empty()) {
+      view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
+      return;
+    }
+    view->post([view, done = "Exported " + counted_lines(lines.size()) + " to " + path] {
+      view->show_log_feedback(done);
+    });
   };
   run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
 }
 
 void SorrelSupportToolController::copy_filtered_to_clipboard() {
   if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
-  const ShownLogLines lines{log_all_lines, log_filtered_lines};
-  std::string text;
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    if (row != 0) text += "\r\n";
-    text.append(lines.raw(row));
-  }
-  view_->set_clipboard_text(text);
+  // Joining hundreds of thousands of lines takes seconds: a worker does it, as for export.
+  auto view = view_;
+  auto work = [view, lines = ShownLogLines{log_all_lines, log_filtered_lines}] {
+    try {
+      std::string text;
+    std::size_t bytes = 0;
+    for (std::size_t row = 0; row < lines.size(); ++row) bytes += lines.raw(row).size() + 2;
+    text.reserve(bytes);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      if (row != 0) text += "\r\n";
+      text.append(lines.raw(row));
+    }
+      view->post_clipboard_text(std::move(text), "Copied " + counted_lines(lines.size()));
+    } catch (const std::exception& failure) {
+      view->post([view, what = std::string(failure.what())] { view->append_log_text("\n[ERROR copying] " + what); });
+    }
+  };
+  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
 }
 
 }  // namespace sorrel

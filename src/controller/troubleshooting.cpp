@@ -5,6 +5,8 @@
 
 #include "common/text.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "diagnostics/bluetooth_versions.h"
+#include "diagnostics/display_form.h"
 #include "diagnostics/powershell.h"
 
 namespace sorrel {
@@ -32,14 +34,16 @@ bool flag_or_false(const Value& section, const std::string& key) {
   return found.is_boolean() && found.get<bool>();
 }
 
-std::string text_or(const Value& section, const std::string& key, const std::string& fallback) {
-  const Value found = value_or(section, key, fallback);
-  return found.is_string() ? found.get<std::string>() : found.dump();
-}
-
-std::string version_display(const std::string& version) {
-  if (version == "N/A" || version == "Unable to determine") return version;
-  return "v" + version;
+// "✗ Unexpected error: <text>" with the failure's own description.
+std::string unexpected_error_text(const std::exception_ptr& failure) {
+  std::string text = "unknown failure";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    text = error.what();
+  } catch (...) {
+  }
+  return "\u2717 Unexpected error: " + text;
 }
 
 // The error text of a re-enable run, or empty when it reported "Done".
@@ -62,9 +66,8 @@ std::string connectivity_verdict(const Value& connectivity) {
   if (value_or(connectivity, "status", nullptr) == "Connected") return "\u2713 Connected";
   std::string verdict = "\u2717 Failed \u2014 ";
   const Value code = value_or(connectivity, "code", nullptr);
-  if (!code.is_null() && code != 0)
-    verdict += "HTTP " + (code.is_string() ? code.get<std::string>() : code.dump()) + ": ";
-  return verdict + text_or(connectivity, "error", "");
+  if (!code.is_null() && code != 0) verdict += "HTTP " + display_form(code) + ": ";
+  return verdict + display_or(connectivity, "error", "");
 }
 
 bool has_host(const Value& host) {
@@ -80,10 +83,10 @@ std::string SorrelSupportToolController::_verify_bt_status(const std::optional<V
   if (!flag_or_false(section, "adapter_found")) {
     return "\u2717 Adapter still not detected \u2014 further investigation may be needed.";
   }
-  const std::string status = text_or(section, "status", "Unknown");
+  const std::string status = display_or(section, "status", "Unknown");
   const bool meets = flag_or_false(section, "meets_requirement");
   const std::string adapter =
-      text_or(section, "adapter_name", "Unknown") + " (" + version_display(text_or(section, "version", "N/A")) + ")";
+      display_or(section, "adapter_name", "Unknown") + " (" + bluetooth_version_display(section) + ")";
   if (status == "OK" && meets) return "\u2713 Adapter is now OK \u2014 " + adapter;
   if (status == "OK") return "\u26a0 Adapter is OK but below v4.0 \u2014 " + adapter;
   return "\u2717 Adapter status is '" + status + "' \u2014 further investigation may be needed.";
@@ -105,9 +108,9 @@ void SorrelSupportToolController::_restart_bt_service_thread() {
   const auto post_bt = [this](const std::string& text) {
     view_->post([view = view_, text] { view->set_bt_action_status(text); });
   };
-  post_bt("Restarting Bluetooth service...");
   std::string verdict;
   try {
+    post_bt("Restarting Bluetooth service...");
     const auto run =
         run_powershell(*services_.host.commands, services_.tools, RESTART_COMMAND, RESTART_TIMEOUT_SECONDS);
     if (run.outcome == platform::CommandOutcome::timed_out) {
@@ -122,49 +125,60 @@ void SorrelSupportToolController::_restart_bt_service_thread() {
       verdict = "\u2717 Failed to restart service: " + (detail.empty() ? std::string("Unknown error") : detail) + "." +
                 RESTART_ADVICE;
     }
-  } catch (const std::exception& error) {
-    verdict = std::string("\u2717 Unexpected error: ") + error.what();
+  } catch (...) {
+    verdict = unexpected_error_text(std::current_exception());
   }
   post_bt(verdict);
 }
 
 void SorrelSupportToolController::_recheck_bt_status_thread() {
-  view_->post([view = view_] { view->set_bt_action_status("Checking..."); });
-  const DiagnosticsProbes& probes = *services_.probes;
-  Value bluetooth = probes.get_bluetooth_info();
-  std::string error_text;
-  if (flag_or_false(bluetooth, "adapter_found") && value_or(bluetooth, "status", nullptr) != "OK") {
-    view_->post([view = view_] { view->set_bt_action_status("Re-enabling adapter..."); });
-    try {
-      error_text = judge_reenable(
-          run_powershell(*services_.host.commands, services_.tools, REENABLE_SCRIPT, REENABLE_TIMEOUT_SECONDS));
-    } catch (const std::exception& error) {
-      error_text = std::string("\u2717 Unexpected error: ") + error.what();
+  try {
+    view_->post([view = view_] { view->set_bt_action_status("Checking..."); });
+    const DiagnosticsProbes& probes = *services_.probes;
+    Value bluetooth = probes.get_bluetooth_info();
+    std::string error_text;
+    if (flag_or_false(bluetooth, "adapter_found") && value_or(bluetooth, "status", nullptr) != "OK") {
+      view_->post([view = view_] { view->set_bt_action_status("Re-enabling adapter..."); });
+      try {
+        error_text = judge_reenable(
+            run_powershell(*services_.host.commands, services_.tools, REENABLE_SCRIPT, REENABLE_TIMEOUT_SECONDS));
+      } catch (...) {
+        error_text = unexpected_error_text(std::current_exception());
+      }
+      bluetooth = probes.get_bluetooth_info();
     }
-    bluetooth = probes.get_bluetooth_info();
+    collected_data.store("bluetooth_info", bluetooth);
+    view_->post([self = shared_from_this(), bluetooth, error_text] {
+      self->show_overview_section();
+      self->view().set_bt_action_status(error_text.empty() ? self->_verify_bt_status(bluetooth) : error_text);
+    });
+  } catch (...) {
+    // Nothing may end the process from a worker: the failure becomes the line's verdict.
+    const std::string verdict = unexpected_error_text(std::current_exception());
+    view_->post([view = view_, verdict] { view->set_bt_action_status(verdict); });
   }
-  collected_data.store("bluetooth_info", bluetooth);
-  view_->post([self = shared_from_this(), bluetooth, error_text] {
-    self->show_overview_section();
-    self->view().set_bt_action_status(error_text.empty() ? self->_verify_bt_status(bluetooth) : error_text);
-  });
 }
 
 void SorrelSupportToolController::_recheck_connectivity_thread() {
-  view_->post([view = view_] { view->set_conn_action_status("Checking..."); });
-  const Value connectivity = services_.probes->check_sorrel_connectivity();
-  collected_data.store("connectivity", connectivity);
-  const Value host = services_.collector ? services_.collector->_resolve_host() : Value();
-  if (has_host(host)) {
-    collected_data.update([&host](Value& data) {
-      if (!data.contains("sorrel_info") || !data["sorrel_info"].is_object()) data["sorrel_info"] = Value::object();
-      data["sorrel_info"]["host"] = host;
+  try {
+    view_->post([view = view_] { view->set_conn_action_status("Checking..."); });
+    const Value connectivity = services_.probes->check_sorrel_connectivity();
+    collected_data.store("connectivity", connectivity);
+    const Value host = services_.collector ? services_.collector->_resolve_host() : Value();
+    if (has_host(host)) {
+      collected_data.update([&host](Value& data) {
+        if (!data.contains("sorrel_info") || !data["sorrel_info"].is_object()) data["sorrel_info"] = Value::object();
+        data["sorrel_info"]["host"] = host;
+      });
+    }
+    view_->post([self = shared_from_this(), verdict = connectivity_verdict(connectivity)] {
+      self->show_overview_section();
+      self->view().set_conn_action_status(verdict);
     });
+  } catch (...) {
+    const std::string verdict = unexpected_error_text(std::current_exception());
+    view_->post([view = view_, verdict] { view->set_conn_action_status(verdict); });
   }
-  view_->post([self = shared_from_this(), verdict = connectivity_verdict(connectivity)] {
-    self->show_overview_section();
-    self->view().set_conn_action_status(verdict);
-  });
 }
 
 }  // namespace sorrel

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/collection_outcome.h"
 #include "diagnostics/records.h"
 #include "logs/log_view_texts.h"
 
@@ -29,6 +30,9 @@ class View {
   // Appends one line to the results box with the time-of-day prefix.
   virtual void log_result(const std::string& text) = 0;
   virtual void show_view_summary_button() = 0;
+  // What a collection run produced (status, archive, error, steps), posted after its last status and
+  // line; a window that offers more after a run (open the folder, say) reads it here.
+  virtual void collection_finished(const CollectionOutcome& /*outcome*/) {}
 
   // --- Collect tab ---
   virtual void set_collect_button_enabled(bool enabled) = 0;
@@ -86,6 +90,20 @@ class View {
   virtual std::optional<std::string> choose_log_file(const std::string& start_folder) = 0;
   virtual std::optional<std::string> choose_export_file(const std::string& initial_name) = 0;
   virtual void set_clipboard_text(const std::string& text) = 0;
+
+  // --- additions beside the core operations; views that do not show them keep these defaults ---
+  // What an export or copy did ("Exported 1,204 lines to …", "Copied 1,204 lines").
+  virtual void show_log_feedback(const std::string& /*text*/) {}
+  // Any thread: puts `text` on the clipboard and shows `feedback`, both on the user interface
+  // thread. A view may prepare the text on the calling thread so that the window does not wait.
+  virtual void post_clipboard_text(std::string text, std::string feedback) {
+    post([this, text = std::move(text), feedback = std::move(feedback)] {
+      set_clipboard_text(text);
+      show_log_feedback(feedback);
+    });
+  }
+  // The archive a finished collection wrote.
+  virtual void show_archive_path(const std::string& /*path*/) {}
 };
 
 }  // namespace sorrel

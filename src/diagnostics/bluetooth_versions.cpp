@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "diagnostics/command_output.h"
+#include "diagnostics/display_form.h"
 
 namespace sorrel {
 
@@ -34,6 +35,12 @@ std::optional<std::int64_t> lmp_version_number(const Value& value) {
   const auto [stop, error] = std::from_chars(text.data(), end, number);
   if (error != std::errc() || stop != end) return std::nullopt;
   return number;
+}
+
+std::string bluetooth_version_display(const Value& bluetooth) {
+  const std::string version = display_or(bluetooth, "version", "N/A");
+  if (version == "N/A" || version == "Unable to determine") return version;
+  return "v" + version;
 }
 
 }  // namespace sorrel

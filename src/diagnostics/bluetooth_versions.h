@@ -18,4 +18,8 @@ std::string bluetooth_core_version(std::int64_t lmp_version);
 // and surrounding blanks); nullopt for anything else.
 std::optional<std::int64_t> lmp_version_number(const Value& value);
 
+// The `version` of a Bluetooth section as result lines and verdicts show it: "v" before its display
+// form, except "N/A" (also for a missing version) and "Unable to determine", which stand alone.
+std::string bluetooth_version_display(const Value& bluetooth);
+
 }  // namespace sorrel

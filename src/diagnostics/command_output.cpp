@@ -3,9 +3,41 @@
 #include <limits>
 
 namespace sorrel {
+namespace {
+
+// True when brackets outside strings open more than `limit` levels at some point.
+bool nests_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 JsonReading read_json(std::string_view text) {
   JsonReading reading;
+  if (nests_deeper_than(text, MAX_JSON_DEPTH)) {
+    reading.error = "JSON nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+    return reading;
+  }
   try {
     reading.value = Value::parse(text.begin(), text.end());
   } catch (const Value::exception& failure) {

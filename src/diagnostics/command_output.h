@@ -16,7 +16,11 @@ struct JsonReading {
   bool ok() const { return error.empty(); }
 };
 
-// Any JSON text.
+// Lists and records nested deeper than this are no JSON to the probes: values are copied, compared
+// and freed recursively, and command output has no business nesting this far.
+inline constexpr std::size_t MAX_JSON_DEPTH = 256;
+
+// Any JSON text nested no deeper than MAX_JSON_DEPTH.
 JsonReading read_json(std::string_view text);
 // A JSON text that must be an object; any other kind is an error too.
 JsonReading read_json_object(std::string_view text);

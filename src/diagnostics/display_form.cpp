@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace sorrel {
 namespace {
@@ -73,9 +74,8 @@ std::string bytes_form(const Value::binary_t& bytes) {
   return out;
 }
 
-}  // namespace
-
-std::string display_form(const Value& value) {
+// Every kind but lists.
+std::string single_form(const Value& value) {
   switch (value.type()) {
     case Value::value_t::string: return value.get_ref<const std::string&>();
     case Value::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
@@ -83,26 +83,53 @@ std::string display_form(const Value& value) {
     case Value::value_t::boolean: return value.get<bool>() ? "True" : "False";
     case Value::value_t::null: return "None";
     case Value::value_t::binary: return bytes_form(value.get_binary());
-    case Value::value_t::array: {
-      std::string out = "[";
-      bool first = true;
-      for (const Value& item : value) {
-        if (!first) out += ", ";
-        first = false;
-        out += item.is_string() ? text_item(item.get_ref<const std::string&>()) : display_form(item);
-      }
-      return out + "]";
-    }
     case Value::value_t::number_float: {
       // Whole-number floats never reach records; keep a readable form for anything else.
       std::array<char, 32> buffer{};
       std::snprintf(buffer.data(), buffer.size(), "%.17g", value.get<double>());
       return buffer.data();
     }
+    case Value::value_t::array:
     case Value::value_t::object:
     case Value::value_t::discarded: break;
   }
   return value.dump();
+}
+
+}  // namespace
+
+std::string display_form(const Value& value) {
+  if (!value.is_array()) return single_form(value);
+  // An explicit stack of open lists: command output may nest as deep as its reader allows.
+  struct OpenList {
+    const Value* list;
+    std::size_t next;
+  };
+  std::vector<OpenList> open{{&value, 0}};
+  std::string out = "[";
+  while (!open.empty()) {
+    OpenList& top = open.back();
+    if (top.next == top.list->size()) {
+      out.push_back(']');
+      open.pop_back();
+      continue;
+    }
+    const Value& item = (*top.list)[top.next];
+    if (top.next++ != 0) out += ", ";
+    if (item.is_array()) {
+      out.push_back('[');
+      open.push_back({&item, 0});
+    } else {
+      out += item.is_string() ? text_item(item.get_ref<const std::string&>()) : single_form(item);
+    }
+  }
+  return out;
+}
+
+std::string display_or(const Value& record, const std::string& key, const std::string& fallback) {
+  if (!record.is_object()) return fallback;
+  const auto found = record.find(key);
+  return found == record.end() ? fallback : display_form(*found);
 }
 
 }  // namespace sorrel

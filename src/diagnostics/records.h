@@ -19,6 +19,8 @@ struct CollectionParams {
   bool export_sec_logs = true;
   std::string time_value = "1";
   std::string time_unit = "Hour(s)";  // "Hour(s)" or "Day(s)"
+  // Opt-in: personal data replaced by tokens, event logs left out, the token map beside the archive.
+  bool redact = false;
 };
 
 // Built by the run after its last gathering step for the support-log writer.

@@ -36,14 +36,18 @@ FileReader::~FileReader() {
 
 bool FileReader::read(std::string& block, std::size_t size) {
   block.resize(size);
+  block.resize(read_into(block.data(), size));
+  return !block.empty();
+}
+
+std::size_t FileReader::read_into(char* data, std::size_t size) {
   errno = 0;
-  const std::size_t got = std::fread(block.data(), 1, size, file_);
-  block.resize(got);
-  if (got == 0 && std::ferror(file_) != 0) {
+  const std::size_t got = std::fread(data, 1, size, file_);
+  if (got == 0 && size != 0 && std::ferror(file_) != 0) {
     const int error = errno != 0 ? errno : EIO;
     throw std::runtime_error(file_error_text(error, path_));
   }
-  return got > 0;
+  return got;
 }
 
 }  // namespace sorrel

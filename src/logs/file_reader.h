@@ -18,6 +18,9 @@ class FileReader {
   // Replaces `block` with up to `size` next bytes; false at the end of the file.
   bool read(std::string& block, std::size_t size);
 
+  // Reads up to `size` next bytes into `data`; returns how many (0 at the end of the file).
+  std::size_t read_into(char* data, std::size_t size);
+
  private:
   std::filesystem::path path_;
   std::FILE* file_ = nullptr;

@@ -1,16 +1,18 @@
 #include "logs/log_copy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "common/utf8_path.h"
+#include "logs/copy_start.h"
 #include "logs/file_reader.h"
 #include "logs/log_line.h"
 #include "logs/text_decoder.h"
+#include "logs/text_scan.h"
 #include "logs/time_window.h"
-#include "logs/user_datetime.h"
 #include "platform/paths.h"
 
 namespace sorrel {
@@ -30,10 +32,11 @@ bool is_product_log_name(const std::string& name) {
   return lower.starts_with("sorrel") && lower.ends_with(".log");
 }
 
-// Reads one product log line by line until its first recent header line, then copies the rest.
+// Tests decoded text line by line until the first line that starts the copy, then writes all that
+// follows. The reference way through a file; the copy below hands it whatever is not plain text.
 class RecentPartCopier {
  public:
-  RecentPartCopier(const LocalDateTime& cutoff, ByteSink& merged) : cutoff_(cutoff), merged_(merged) {}
+  RecentPartCopier(const CopyStartTest& test, ByteSink& merged) : test_(test), merged_(merged) {}
 
   void consume(std::string_view text) {
     if (copying_) {
@@ -44,13 +47,16 @@ class RecentPartCopier {
     while (start < text.size()) {
       const std::size_t lf = text.find('\n', start);
       const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+      if (line_.empty() && !skipping_rest_of_line_ && !could_be_header(text[start])) {
+        skipping_rest_of_line_ = true;  // no need to keep what can never be a header line
+      }
       if (!skipping_rest_of_line_) line_.append(text.substr(start, end - start));
       start = end;
       if (lf == std::string_view::npos) {
         if (line_.size() >= next_long_line_check_) judge_line_start();
         return;
       }
-      if (!skipping_rest_of_line_ && starts_copy(line_)) {
+      if (!skipping_rest_of_line_ && test_.starts_copy(line_)) {
         write(line_);
         copying_ = true;
         write(text.substr(start));
@@ -62,21 +68,22 @@ class RecentPartCopier {
 
   // At the end of the file: a last line without its end is tested too.
   void finish() {
-    if (!copying_ && !skipping_rest_of_line_ && !line_.empty() && starts_copy(line_)) {
+    if (!copying_ && !skipping_rest_of_line_ && !line_.empty() && test_.starts_copy(line_)) {
       write(line_);
       copying_ = true;
     }
     if (copying_) merged_.write("\r\n");
   }
 
+  // The copy has begun elsewhere, at a line start; from here on everything is written.
+  void begin_copy() { copying_ = true; }
+
   bool copied() const { return copying_; }
 
  private:
-  bool starts_copy(std::string_view line) const {
-    const auto header = match_log_header(line);
-    if (!header) return false;
-    const auto when = _parse_user_datetime(header->datetime);
-    return !when || *when >= cutoff_;
+  static bool could_be_header(char first) {
+    const auto byte = static_cast<unsigned char>(first);
+    return byte >= 0x80 || (byte >= '0' && byte <= '9');
   }
 
   // A very long line: decide from its start whenever that already settles it, so it need not be
@@ -84,7 +91,7 @@ class RecentPartCopier {
   void judge_line_start() {
     next_long_line_check_ *= 2;
     if (match_log_header(line_)) {
-      if (starts_copy(line_)) {
+      if (test_.starts_copy(line_)) {
         write(line_);
         copying_ = true;
       } else {
@@ -114,7 +121,7 @@ class RecentPartCopier {
     merged_.write(out_);
   }
 
-  const LocalDateTime& cutoff_;
+  const CopyStartTest& test_;
   ByteSink& merged_;
   std::string line_;
   std::string out_;
@@ -122,6 +129,89 @@ class RecentPartCopier {
   bool skipping_rest_of_line_ = false;
   std::size_t next_long_line_check_ = long_line_check;
 };
+
+// The copy of one file, fed raw bytes in three kinds of pieces. Whole lines (ending just after a
+// line feed) that are plain text are scanned and copied as they are, without decoding: their line
+// breaks are exactly their line feeds. Anything else goes through the decoder and the line copier
+// above. A raw line feed always ends a line and leaves the decoder with nothing held, so the two
+// ways can take turns at every such piece.
+class RecentPartCopy {
+ public:
+  RecentPartCopy(const LocalDateTime& cutoff, ByteSink& merged)
+      : test_(cutoff), merged_(merged), line_copier_(test_, merged) {}
+
+  void whole_lines(std::string_view raw) {
+    if (decoder_holds_line_) {
+      through_decoder(raw);  // the end of a line whose start went that way
+      decoder_holds_line_ = false;
+      return;
+    }
+    const PlainTextShape shape = plain_text_shape(raw);
+    if (!shape.plain) {
+      through_decoder(raw);
+    } else if (!line_copier_.copied()) {
+      scan_plain(raw);
+    } else if (shape.crlf_only) {
+      merged_.write(raw);  // already what the copy would write
+    } else {
+      through_decoder(raw);
+    }
+  }
+
+  // Part of a line too long to hold, without a line feed.
+  void part_of_line(std::string_view raw) {
+    through_decoder(raw);
+    decoder_holds_line_ = true;
+  }
+
+  // The last bytes of the file (any kind), then the closing line break when the copy began.
+  void end(std::string_view raw) {
+    through_decoder(raw);
+    text_.clear();
+    decoder_.finish(text_);
+    line_copier_.consume(text_);
+    line_copier_.finish();
+  }
+
+  bool copied() const { return line_copier_.copied(); }
+
+ private:
+  void scan_plain(std::string_view raw) {
+    const char* p = raw.data();
+    const char* const end = p + raw.size();
+    while (p < end) {
+      const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      // A CR before the LF is white space to the header pattern, as the LF is: the verdict is the
+      // decoded line's.
+      if (*p >= '0' && *p <= '9' && test_.starts_copy(std::string_view(p, static_cast<std::size_t>(lf + 1 - p)))) {
+        line_copier_.begin_copy();
+        whole_lines(std::string_view(p, static_cast<std::size_t>(end - p)));
+        return;
+      }
+      p = lf + 1;
+    }
+  }
+
+  void through_decoder(std::string_view raw) {
+    text_.clear();
+    decoder_.decode(raw, text_);
+    line_copier_.consume(text_);
+  }
+
+  CopyStartTest test_;
+  ByteSink& merged_;
+  RecentPartCopier line_copier_;
+  StreamingTextDecoder decoder_;
+  std::string text_;
+  bool decoder_holds_line_ = false;
+};
+
+const char* last_line_feed(const char* begin, const char* end) {
+  for (const char* p = end; p != begin;) {
+    if (*--p == '\n') return p;
+  }
+  return nullptr;
+}
 
 struct FoundLog {
   fs::path path;
@@ -131,22 +221,32 @@ struct FoundLog {
 
 }  // namespace
 
-bool copy_recent_part(const fs::path& source, const LocalDateTime& cutoff, ByteSink& merged, std::size_t block_size) {
+bool copy_recent_part(const fs::path& source, const LocalDateTime& cutoff, ByteSink& merged, std::size_t block_size,
+                      std::size_t held_line_limit) {
   FileReader reader(source);
-  StreamingTextDecoder decoder;
-  RecentPartCopier copier(cutoff, merged);
-  std::string block;
-  std::string text;
-  while (reader.read(block, block_size)) {
-    text.clear();
-    decoder.decode(block, text);
-    copier.consume(text);
+  RecentPartCopy copy(cutoff, merged);
+  const std::size_t block = std::max<std::size_t>(block_size, 1);
+  const std::size_t limit = std::max<std::size_t>(held_line_limit, 1);
+  // Raw bytes from a line start on: at most a line's start shorter than the limit, and one block.
+  const auto buffer = std::make_unique<char[]>(limit + block);
+  std::size_t held = 0;
+  while (const std::size_t got = reader.read_into(buffer.get() + held, block)) {
+    // Only the new bytes can hold a line feed: the held ones had none.
+    const char* lf = last_line_feed(buffer.get() + held, buffer.get() + held + got);
+    held += got;
+    if (lf != nullptr) {
+      const auto whole = static_cast<std::size_t>(lf + 1 - buffer.get());
+      copy.whole_lines(std::string_view(buffer.get(), whole));
+      held -= whole;
+      std::memmove(buffer.get(), buffer.get() + whole, held);
+    }
+    if (held >= limit) {
+      copy.part_of_line(std::string_view(buffer.get(), held));
+      held = 0;
+    }
   }
-  text.clear();
-  decoder.finish(text);
-  copier.consume(text);
-  copier.finish();
-  return copier.copied();
+  copy.end(std::string_view(buffer.get(), held));
+  return copy.copied();
 }
 
 bool copy_product_logs(const std::optional<std::string>& product_directory, const std::string& run_folder,

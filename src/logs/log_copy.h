@@ -14,15 +14,18 @@
 
 namespace sorrel {
 
-inline constexpr std::size_t default_copy_block_size = 1 << 16;
+inline constexpr std::size_t default_copy_block_size = 1 << 20;
+inline constexpr std::size_t default_held_line_limit = 1 << 20;
 
-// Copies the recent part of one product log into `merged`: lines are tested one at a time until
-// the first header line at or after `cutoff` (or with a date-time that cannot be read); that line
-// and everything after it is copied in blocks of `block_size`, untested, with CR LF line breaks,
-// then one closing line break. Returns whether such a line was found (nothing is written when not).
-// Throws std::runtime_error when reading or writing fails; what was written stays written.
+// Copies the recent part of one product log into `merged`: lines are tested until the first
+// header line at or after `cutoff` (or with a date-time that cannot be read); that line and
+// everything after it is copied untested, with CR LF line breaks, then one closing line break.
+// Returns whether such a line was found (nothing is written when not). The file is read in blocks
+// of `block_size`; a line start longer than `held_line_limit` is no longer held whole but decided
+// from its start. Throws std::runtime_error when reading or writing fails; what was written stays.
 bool copy_recent_part(const std::filesystem::path& source, const LocalDateTime& cutoff, ByteSink& merged,
-                      std::size_t block_size = default_copy_block_size);
+                      std::size_t block_size = default_copy_block_size,
+                      std::size_t held_line_limit = default_held_line_limit);
 
 // How the product-log copy reaches its files; tests swap the merged file or shrink the blocks.
 struct LogCopySettings {

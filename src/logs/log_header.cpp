@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logs/log_line.h"
+#include "logs/user_datetime.h"
 
 namespace sorrel {
 namespace {
@@ -103,6 +104,14 @@ unsigned month_length(int year, unsigned month) {
 
 }  // namespace
 
+std::optional<std::int64_t> header_datetime_by_user_format(std::string_view text) {
+  const auto value = _parse_user_datetime(text);
+  if (!value) return std::nullopt;
+  return local_seconds(value->year, static_cast<unsigned>(value->month), static_cast<unsigned>(value->day),
+                       static_cast<unsigned>(value->hour), static_cast<unsigned>(value->minute),
+                       static_cast<unsigned>(value->second));
+}
+
 std::optional<HeaderFields> match_header_line_with_pattern(std::string_view line) {
   const auto header = match_log_header(line);
   if (!header) return std::nullopt;
@@ -140,8 +149,10 @@ std::optional<std::int64_t> header_datetime_seconds(std::string_view text) {
   // Group 1 is always NN/NN/NN<white space>NN:NN:NN; with ASCII digits the fields sit at fixed
   // places from both ends.
   if (text.size() < 17) return std::nullopt;
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  for (const char c : text) {
+    // Unicode white space (or digits) between the fields: the first user format decides.
+    if (static_cast<unsigned char>(c) >= 0x80) return header_datetime_by_user_format(text);
+  }
   const std::size_t t = text.size() - 8;
   const unsigned month = two_digits(text, 0), day = two_digits(text, 3), yy = two_digits(text, 6);
   const unsigned hour = two_digits(text, t), minute = two_digits(text, t + 3), second = two_digits(text, t + 6);

@@ -34,6 +34,9 @@ std::optional<HeaderFields> match_header_line_with_pattern(std::string_view line
 // (see local_seconds); nullopt when it names no real date and time (such as month 13).
 std::optional<std::int64_t> header_datetime_seconds(std::string_view datetime);
 
+// The same through the user format itself, for a date-time with characters beyond ASCII.
+std::optional<std::int64_t> header_datetime_by_user_format(std::string_view datetime);
+
 // Seconds of a zone-less local date-time since 1970-01-01 00:00:00 of the same line.
 std::int64_t local_seconds(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second);
 

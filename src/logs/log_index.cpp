@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "common/utf8_path.h"
@@ -129,6 +130,37 @@ std::string failure_text(int error, const std::string& path) {
 }  // namespace
 
 std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const LoadOptions& options) {
+  try {
+    return load_lines(path, options);
+  } catch (const std::bad_alloc&) {
+    // A file larger than the memory left: what was read is let go by now, the record needs little.
+    return error_only(failure_text(ENOMEM, path));
+  } catch (const std::exception& failure) {
+    return error_only(failure.what());
+  }
+}
+
+std::shared_ptr<const LogIndex> LogIndex::error_only(const std::string& error) {
+  auto index = std::make_shared<LogIndex>();
+  index->add_error_record(error, 0);
+  return index;
+}
+
+void LogIndex::add_error_record(const std::string& error, std::size_t kept_text) {
+  const std::string record = "[ERROR reading log] " + error;
+  std::unique_ptr<char[]> with_error(new char[kept_text + record.size()]);
+  if (kept_text != 0) std::memcpy(with_error.get(), text_.get(), kept_text);
+  std::memcpy(with_error.get() + kept_text, record.data(), record.size());
+  text_ = std::move(with_error);
+  starts_.push_back(kept_text);
+  lengths_.push_back(static_cast<std::uint32_t>(record.size()));
+  flags_.push_back(static_cast<std::uint8_t>(LogLevel::other));
+  ++level_counts_[static_cast<std::size_t>(LogLevel::other)];
+  max_line_length_ = std::max(max_line_length_, record.size());
+  text_size_ = kept_text + record.size();
+}
+
+std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, const LoadOptions& options) {
   auto index = std::make_shared<LogIndex>();
   LogIndexBuilder builder(*index);
   const std::size_t block = std::max<std::size_t>(options.block_size, 1);
@@ -184,18 +216,7 @@ std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const Lo
   }
 
   if (!failure.empty()) {
-    const std::string record = "[ERROR reading log] " + failure;
-    std::unique_ptr<char[]> with_error(new char[builder.valid_end() + record.size()]);
-    if (builder.valid_end() != 0) std::memcpy(with_error.get(), index->text_.get(), builder.valid_end());
-    std::memcpy(with_error.get() + builder.valid_end(), record.data(), record.size());
-    index->text_ = std::move(with_error);
-    const std::size_t begin = builder.valid_end();
-    index->starts_.push_back(begin);
-    index->lengths_.push_back(static_cast<std::uint32_t>(record.size()));
-    index->flags_.push_back(static_cast<std::uint8_t>(LogLevel::other));
-    ++index->level_counts_[static_cast<std::size_t>(LogLevel::other)];
-    index->max_line_length_ = std::max(index->max_line_length_, record.size());
-    index->text_size_ = begin + record.size();
+    index->add_error_record(failure, builder.valid_end());
   } else {
     index->text_size_ = builder.valid_end();
   }

@@ -30,6 +30,8 @@ class LogIndex {
   // one "[ERROR reading log] <error>" line of level other. nullptr only when cancelled.
   static std::shared_ptr<const LogIndex> load(const std::string& path, const LoadOptions& options);
   static std::shared_ptr<const LogIndex> load(const std::string& path) { return load(path, LoadOptions{}); }
+  // A log of one line, "[ERROR reading log] <error>" of level other: a load that could not be done.
+  static std::shared_ptr<const LogIndex> error_only(const std::string& error);
 
   std::size_t line_count() const { return starts_.size(); }
   std::string_view raw(std::size_t line) const { return {text_.get() + starts_[line], lengths_[line]}; }
@@ -56,6 +58,8 @@ class LogIndex {
 
  private:
   friend class LogIndexBuilder;
+  static std::shared_ptr<const LogIndex> load_lines(const std::string& path, const LoadOptions& options);
+  void add_error_record(const std::string& error, std::size_t kept_text);
   static constexpr std::uint8_t LEVEL_MASK = 0x07;
   static constexpr std::uint8_t HEADER_FLAG = 0x08;
 

@@ -1,5 +1,7 @@
 #include "logs/pcre_pattern.h"
 
+#include "common/text.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -90,6 +92,12 @@ bool PcrePattern::could_match_when_extended(std::string_view subject, bool subje
 
 bool PcrePattern::matches_at_start(std::string_view subject, bool subject_is_valid_utf8) const {
   return match_at_start(subject, subject_is_valid_utf8).has_value();
+}
+
+std::string trim_pattern_white_space(std::string_view text) {
+  static const PcrePattern pattern(R"(\s*+((?:.*\S)?)\s*\z)", true);
+  if (const auto groups = pattern.match_at_start(text)) return std::string(*(*groups)[1]);
+  return trim(text);
 }
 
 }  // namespace sorrel

@@ -38,4 +38,8 @@ class PcrePattern {
   mutable std::atomic<void*> spare_match_data_{nullptr};  // pcre2_match_data_8 kept for the next match
 };
 
+// `text` without the white space at its ends that the patterns' \s stands for (Unicode white space,
+// such as a no-break space or U+3000); invalid UTF-8 loses ASCII white space only.
+std::string trim_pattern_white_space(std::string_view text);
+
 }  // namespace sorrel

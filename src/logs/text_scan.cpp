@@ -83,6 +83,24 @@ const char* find_ascii_caseless(const char* begin, const char* end, std::string_
   return end;
 }
 
+PlainTextShape plain_text_shape(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  if (n == 0) return {true, true};
+  // Flags gathered without branches over each pair of neighbouring bytes.
+  unsigned char high = p[n - 1];
+  unsigned char lone_cr = p[n - 1] == '\r';
+  unsigned char bare_lf = p[0] == '\n';
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const unsigned char a = p[i], b = p[i + 1];
+    high |= a;
+    lone_cr |= static_cast<unsigned char>((a == '\r') & (b != '\n'));
+    bare_lf |= static_cast<unsigned char>((b == '\n') & (a != '\r'));
+  }
+  const bool plain = (high & 0x80) == 0 && lone_cr == 0;
+  return {plain, plain && bare_lf == 0};
+}
+
 std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end, bool& truncated) {
   truncated = false;
   const unsigned char lead = *p;

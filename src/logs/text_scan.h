@@ -12,6 +12,15 @@ const char* find_line_break(const char* begin, const char* end);
 // case; end when there is none. An empty needle is found at begin.
 const char* find_ascii_caseless(const char* begin, const char* end, std::string_view needle);
 
+// What a run of raw log bytes that ends with a line feed looks like to the line reader.
+struct PlainTextShape {
+  bool plain = false;      // all ASCII, every CR directly followed by an LF: the line breaks are the LFs
+  bool crlf_only = false;  // plain, and every LF follows a CR: the text is already in CR LF form
+};
+
+// One pass over `bytes`, written so that the compiler can do it many bytes at a time.
+PlainTextShape plain_text_shape(std::string_view bytes);
+
 // Length of the valid UTF-8 sequence at `p` (1 to 4); 0 when invalid. `truncated` is set when the
 // bytes up to `end` are a valid start that the end cuts short.
 std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end, bool& truncated);

@@ -40,6 +40,11 @@ std::string build_windows_command_line(const std::string& program, const std::ve
   return line;
 }
 
+std::string timed_out_message(const std::string& program, const std::vector<std::string>& args, int timeout_seconds) {
+  return "Command timed out after " + std::to_string(timeout_seconds) +
+         " seconds: " + build_windows_command_line(program, args);
+}
+
 std::vector<std::string> split_windows_command_line(const std::string& line) {
   std::vector<std::string> arguments;
   std::size_t i = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ enum class CommandOutcome { exited, timed_out, failed_to_start };
 
 struct CommandResult {
   CommandOutcome outcome = CommandOutcome::failed_to_start;
-  int exit_code = 0;        // only for exited
+  std::int64_t exit_code = 0;  // only for exited; on Windows the DWORD, never negative
   std::string stdout_text;  // only for exited; decoded, line ends turned into LF
   std::string stderr_text;  // only for exited
   std::string message;      // timed_out: names the command and the time-out; failed_to_start: the system's text
@@ -28,6 +29,10 @@ std::string quote_windows_argument(const std::string& argument);
 
 // The whole command line: program and arguments, each quoted as above, joined by blanks.
 std::string build_windows_command_line(const std::string& program, const std::vector<std::string>& args);
+
+// The message of a run ended at its time-out, the same on every platform: it names the command (as
+// its command line) and the time-out in seconds.
+std::string timed_out_message(const std::string& program, const std::vector<std::string>& args, int timeout_seconds);
 
 // The arguments of a command line as the C run-time splits it; the inverse of the quoting above.
 std::vector<std::string> split_windows_command_line(const std::string& line);

@@ -17,13 +17,14 @@ struct Host {
 };
 
 // The computer this build runs against: the real Windows one, or elsewhere the simulated computer
-// named by SORREL_MACHINE (default: the bundled demo computer).
+// named by SORREL_MACHINE (default: a fresh copy of the bundled demo computer).
 Host make_host();
 
 #ifndef _WIN32
 // The simulated computer described by `machine_dir` (see simulated-machine.md).
 Host make_simulated_host(const std::string& machine_dir);
-// SORREL_MACHINE when set, else the bundled demo computer.
+// SORREL_MACHINE when set, else a copy of the bundled demo computer made once per process under the
+// build folder ("demo-machine/<process id>"), so that using the demo never changes the checkout.
 std::string default_machine_dir();
 #endif
 

@@ -3,13 +3,17 @@
 #include <chrono>
 #include <string>
 
+#include "report/deflate_stream.h"
+
 namespace sorrel::report {
 
-// Packs every file under `folder` into a new ZIP at `archive_path` (replacing it): deflate at the
-// default level, names relative with '/', each entry dated by its file, no folder entries. Files
-// stream from disk when the archive is closed, so their size does not matter. Throws
-// std::runtime_error naming the path on any failure; the archive is then not left half-written.
-void pack_folder(const std::string& folder, const std::string& archive_path);
+// Packs every file under `folder` into a new ZIP at `archive_path` (replacing it): deflate at
+// zlib's default level, names relative with '/', each entry dated by its file, no folder entries.
+// Entries are written in walk order; each file streams from disk in chunks that `settings.workers`
+// threads compress side by side, so neither its size nor the thread count changes the memory used
+// much. Throws std::runtime_error naming the path on any failure; the archive is then not left
+// half-written.
+void pack_folder(const std::string& folder, const std::string& archive_path, const DeflateSettings& settings = {});
 
 // "SorrelSupport2025-03-07-14-05-31.zip" for the local time `when`.
 std::string archive_file_name(std::chrono::system_clock::time_point when);

@@ -1,6 +1,14 @@
 #include "ui/sorrel_support_tool_view.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSettings>
+#include <QShowEvent>
+#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +16,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +40,8 @@ namespace {
 
 constexpr int WINDOW_WIDTH = 1000;
 constexpr int WINDOW_HEIGHT = 700;
+constexpr int MIN_WIDTH = 800;
+constexpr int MIN_HEIGHT = 600;
 constexpr int RESIZE_THRESHOLD = 20;
 constexpr int RESULTS_MARGIN = 450;
 constexpr int RESULTS_MIN_HEIGHT = 80;
@@ -75,12 +86,8 @@ std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& i
 SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
     : view_interface_(std::make_shared<WindowView>(this)) {
   setWindowTitle("Sorrel for Windows Logon - Support Tool");
-  resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.x() + floor_half(area.width() - WINDOW_WIDTH), area.y() + floor_half(area.height() - WINDOW_HEIGHT));
-  }
-  setMinimumSize(800, 600);
+  setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+  place_on_screen(QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
   set_icon_when_shipped(*this);
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     apply_light_blue_theme(*application);
@@ -126,6 +133,21 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
       ensure_summary_tab();
     }
   });
+  connect(collect_tab->open_folder_btn, &QPushButton::clicked, this, [this] {
+    const QString folder = QFileInfo(collect_tab->archive_path).absolutePath();
+    if (open_folder && !collect_tab->archive_path.isEmpty()) open_folder(folder);
+  });
+  connect(collect_tab->copy_path_btn, &QPushButton::clicked, this, [this] {
+    QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(collect_tab->archive_path));
+    collect_tab->copy_path_btn->setText("\u2713 Path Copied");
+  });
+  open_folder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+  confirm_close_during_collection = [this] {
+    return QMessageBox::question(this, "Collection running",
+                                 "A collection is still running. Close anyway? The collection stops and its "
+                                 "unfinished files are removed.",
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
   choose_folder = [this](const std::string& start_folder) { return folder_dialog(this, start_folder); };
   choose_log_file = [this](const std::string& start_folder) { return open_log_dialog(this, start_folder); };
   choose_export_file = [this](const std::string& initial_name) { return save_log_dialog(this, initial_name); };
@@ -133,6 +155,110 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
 }
 
 SorrelSupportToolView::~SorrelSupportToolView() { view_interface_->detach(); }
+
+void SorrelSupportToolView::place_on_screen(QSize size) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) {
+    resize(size);
+    return;
+  }
+  // The available area leaves out task bars; on a scaled laptop screen it can be smaller than
+  // the window's usual size, and then the window takes the area rather than run off it.
+  const QRect area = screen->availableGeometry();
+  const QSize frame_extra = frameGeometry().size() - geometry().size();
+  const QSize room = (area.size() - frame_extra).expandedTo(QSize(1, 1));
+  // The minimum size gives way only on a screen too small for it.
+  setMinimumSize(QSize(MIN_WIDTH, MIN_HEIGHT).boundedTo(room));
+  size = size.boundedTo(room);
+  resize(size);
+  move(area.x() + std::max(0, floor_half(area.width() - size.width() - frame_extra.width())),
+       area.y() + std::max(0, floor_half(area.height() - size.height() - frame_extra.height())));
+}
+
+void SorrelSupportToolView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_once_) return;
+  shown_once_ = true;
+  // Only now are the frame's margins known: centre the frame, unless the place was remembered
+  // and is still on the screen.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  if (!geometry_restored_ || !screen->availableGeometry().contains(frameGeometry())) place_on_screen(size());
+}
+
+void SorrelSupportToolView::use_settings(std::unique_ptr<QSettings> settings) {
+  settings_ = std::move(settings);
+  if (!settings_) return;
+  const QByteArray geometry = settings_->value("window/geometry").toByteArray();
+  if (!geometry.isEmpty() && restoreGeometry(geometry)) {
+    geometry_restored_ = true;
+    // A screen that changed since may leave the stored place off its available area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      if (!screen->availableGeometry().intersects(frameGeometry())) place_on_screen(size());
+    }
+  }
+  const QString output = settings_->value("collect/output_folder").toString();
+  if (!output.isEmpty() && QFileInfo(output).isDir()) collect_tab->output_path->setText(output);
+  if (controller) {
+    std::vector<std::string> paths;
+    for (const QString& path : settings_->value("log_viewer/history").toStringList()) paths.push_back(path.toStdString());
+    controller->remember_logs(paths);
+  }
+}
+
+void SorrelSupportToolView::remember_output_folder(const std::string& path) {
+  if (settings_) settings_->setValue("collect/output_folder", QString::fromStdString(path));
+}
+
+void SorrelSupportToolView::save_settings() {
+  if (!settings_) return;
+  settings_->setValue("window/geometry", saveGeometry());
+  if (controller) {
+    QStringList paths;
+    for (const auto& entry : controller->log_history) paths << QString::fromStdString(entry.path);
+    settings_->setValue("log_viewer/history", paths);
+  }
+  settings_->sync();
+}
+
+bool SorrelSupportToolView::collection_running() const { return !collect_tab->collect_btn->isEnabled(); }
+
+void SorrelSupportToolView::on_collection_idle() {
+  if (close_after_collection_) close();
+}
+
+void SorrelSupportToolView::closeEvent(QCloseEvent* event) {
+  if (collection_running() && controller) {
+    if (!close_after_collection_) {
+      if (confirm_close_during_collection && !confirm_close_during_collection()) {
+        event->ignore();
+        return;
+      }
+      save_settings();
+      close_after_collection_ = true;
+      controller->stop_collection();
+      hide();
+    }
+    // The window closes once the worker has ended and removed its run folder.
+    event->ignore();
+    return;
+  }
+  if (!close_after_collection_) save_settings();
+  QWidget::closeEvent(event);
+}
+
+void SorrelSupportToolView::keyPressEvent(QKeyEvent* event) {
+  // As on Windows, Enter presses the button that has the keyboard focus.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        button && button->window() == this && button->isEnabled()) {
+      button->animateClick();
+      event->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
 
 std::shared_ptr<View> SorrelSupportToolView::view_interface() const { return view_interface_; }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class QSettings;
 class QTabWidget;
 
 namespace sorrel {
@@ -43,6 +44,22 @@ class SorrelSupportToolView : public QWidget {
   // Sizes the results box for the window height `height` (ignores changes under 20 pixels).
   void _on_resize(int height);
 
+  // Remembers window size and place, the output folder chosen with Browse and the log viewer's
+  // files between starts in `settings`, and applies what it holds now. Without it (tests), the
+  // window starts as built every time. Call after `set_controller`.
+  void use_settings(std::unique_ptr<QSettings> settings);
+  // Called by the window view when the output folder was chosen with Browse.
+  void remember_output_folder(const std::string& path);
+  // Called when the collect button is enabled again: ends a close that waited for the run.
+  void on_collection_idle();
+  // True from the start of a collection until its worker is done.
+  bool collection_running() const;
+
+  // Asked before closing during a collection; true closes anyway. Tests replace it.
+  std::function<bool()> confirm_close_during_collection;
+  // Opens a folder in the system's file manager; tests replace it.
+  std::function<void(const QString& folder)> open_folder;
+
   // The folder chooser; tests replace it with a scripted answer.
   std::function<std::optional<std::string>(const std::string& start_folder)> choose_folder;
   // The log viewer's open-file and save-file dialogs; tests replace them likewise.
@@ -62,10 +79,21 @@ class SorrelSupportToolView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
  private:
+  void save_settings();
+  // Centres a window of `size` within the screen's available area, never larger than it.
+  void place_on_screen(QSize size);
+
   std::shared_ptr<WindowView> view_interface_;
+  std::unique_ptr<QSettings> settings_;
+  bool close_after_collection_ = false;
+  bool shown_once_ = false;
+  bool geometry_restored_ = false;
 };
 
 }  // namespace sorrel

@@ -1,6 +1,7 @@
 #include "ui/window_view.h"
 
 #include <QClipboard>
+#include <QString>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,11 +39,15 @@ void WindowView::show_view_summary_button() {
 }
 
 void WindowView::set_collect_button_enabled(bool enabled) {
-  if (window_) window_->collect_tab->collect_btn->setEnabled(enabled);
+  if (!window_) return;
+  window_->collect_tab->collect_btn->setEnabled(enabled);
+  if (enabled) window_->on_collection_idle();
 }
 
 void WindowView::hide_view_summary_button() {
-  if (window_) window_->collect_tab->view_summary_btn->hide();
+  if (!window_) return;
+  window_->collect_tab->view_summary_btn->hide();
+  window_->collect_tab->show_archive(QString());
 }
 
 void WindowView::show_results_area() {
@@ -107,7 +112,9 @@ void WindowView::set_loglevel_status(const std::string& text) {
 }
 
 void WindowView::set_output_path(const std::string& path) {
-  if (window_) window_->collect_tab->output_path->setText(QString::fromStdString(path));
+  if (!window_) return;
+  window_->collect_tab->output_path->setText(QString::fromStdString(path));
+  window_->remember_output_folder(path);  // only Browse sets it
 }
 
 std::optional<std::string> WindowView::choose_folder(const std::string& start_folder) {
@@ -159,6 +166,25 @@ std::optional<std::string> WindowView::choose_export_file(const std::string& ini
 
 void WindowView::set_clipboard_text(const std::string& text) {
   if (window_) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void WindowView::show_log_feedback(const std::string& text) {
+  if (window_) window_->log_viewer_tab->show_feedback(text);
+}
+
+void WindowView::post_clipboard_text(std::string text, std::string feedback) {
+  // Converted here, on the worker: for a large copy the conversion alone would hold up the window.
+  QString converted = QString::fromStdString(text);
+  text = std::string();
+  post([this, converted = std::move(converted), feedback = std::move(feedback)] {
+    if (!window_) return;
+    QGuiApplication::clipboard()->setText(converted);
+    window_->log_viewer_tab->show_feedback(feedback);
+  });
+}
+
+void WindowView::show_archive_path(const std::string& path) {
+  if (window_) window_->collect_tab->show_archive(QString::fromStdString(path));
 }
 
 }  // namespace sorrel

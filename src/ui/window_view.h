@@ -52,6 +52,9 @@ class WindowView : public View {
   std::optional<std::string> choose_log_file(const std::string& start_folder) override;
   std::optional<std::string> choose_export_file(const std::string& initial_name) override;
   void set_clipboard_text(const std::string& text) override;
+  void show_log_feedback(const std::string& text) override;
+  void post_clipboard_text(std::string text, std::string feedback) override;
+  void show_archive_path(const std::string& path) override;
 
  private:
   SummaryTab* summary() const;

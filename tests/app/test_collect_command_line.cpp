@@ -35,7 +35,7 @@ TEST(CollectCommandLine, HelpListsEveryOption) {
   const Outcome outcome = collect("--help");
   EXPECT_EQ(outcome.exit_code, 0);
   for (const char* option : {"--output", "--time", "--unit", "--no-tls", "--no-product-logs", "--no-application-log",
-                             "--no-security-log", "--machine", "--help"}) {
+                             "--no-security-log", "--machine", "--help", "--redact", "--json", "--version"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/collect_fixture.h"
+#include "support/case_printing.h"
 
 namespace sorrel::testing {
 namespace {
@@ -29,6 +30,7 @@ struct FaultCase {
   bool output_under_a_file = false;      // the output folder cannot be made
   std::string expected_in_archive = {};  // a text some entry of the archive must hold
 };
+SORREL_PRINT_CASE_AS(FaultCase, c.label)
 
 void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
   Json json = Json::parse(read_file_bytes(machine / "machine.json"));
@@ -88,6 +90,10 @@ std::vector<FaultCase> fault_cases() {
        every_powershell_answer(
            "[{\"ifIndex\": \"7; Stop-Computer\", \"NextHop\": {\"x\": null}, \"StatusCode\": -1e999}]"),
        Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      // Too deep to be JSON for any probe: each takes its fallback and the run completes.
+      {"DeeplyNestedJsonFromEveryPowerShellRun",
+       every_powershell_answer(std::string(100000, '[') + std::string(100000, ']') + "\r\n"), Ending::complete,
+       "Diagnostics saved to: ", std::nullopt, false},
       // The tool is ended at its time-out and the run goes on with the default text.
       {"TimeServiceHangsPastItsTimeOut",
        [](const fs::path& machine) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/collect_fixture.h"
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 
 namespace sorrel::testing {
@@ -24,6 +25,7 @@ struct SecretCase {
   std::string label;
   std::vector<Planted> planted;
 };
+SORREL_PRINT_CASE_AS(SecretCase, c.label)
 
 // The demo computer's registry without its own secret, with `planted` added under their keys.
 std::string registry_with(const std::string& registry, const std::vector<Planted>& planted) {

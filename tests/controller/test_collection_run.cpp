@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -22,6 +24,9 @@ class FixedProbes : public DiagnosticsProbes {
  public:
   std::string failing;
   Value bluetooth = {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}};
+  std::map<std::string, Value> replaced;  // answers in place of the fixed ones, by probe name
+  // Called with each probe's name as it runs.
+  std::function<void(const std::string&)> on_probe;
 
   Value get_sorrel_info() const override {
     return answer("get_sorrel_info", {{"installed", true}, {"version", "3.1.0"}});
@@ -44,7 +49,9 @@ class FixedProbes : public DiagnosticsProbes {
 
  private:
   Value answer(const std::string& name, Value section) const {
+    if (on_probe) on_probe(name);
     if (name == failing) throw std::runtime_error(name + " broke");
+    if (const auto other = replaced.find(name); other != replaced.end()) return other->second;
     return section;
   }
 };
@@ -263,6 +270,75 @@ TEST(CollectionRun, BluetoothVersionDisplay) {
   }
 }
 
+// The result lines of the probes that name a value (line index 1 to 7 of a run without options).
+std::vector<std::string> value_lines(const RecordingView& view) {
+  std::vector<std::string> out;
+  for (const std::string& line : view.lines) {
+    for (const char* start : {"Sorrel Version: ", "OS: ", "Time sync: ", "BitLocker: ", "Bluetooth: ",
+                              "Credential providers: ", "Sorrel connectivity: "}) {
+      if (line.starts_with(start)) out.push_back(line);
+    }
+  }
+  return out;
+}
+
+TEST(CollectionRun, ResultLinesShowValuesInTheirDisplayForm) {
+  const Value version_bytes = Value::binary({52, 46, 50});
+  struct Case {
+    std::string label;
+    std::map<std::string, Value> answers;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"absent fields take the line defaults",
+       {{"get_sorrel_info", Value::object()},
+        {"get_system_info", Value::object()},
+        {"get_time_sync_info", Value::object()},
+        {"get_security_info", Value::object()},
+        {"get_bluetooth_info", Value::object()},
+        {"analyze_credential_providers", Value::object()},
+        {"check_sorrel_connectivity", Value::object()}},
+       {"Sorrel Version: Not found", "OS: Unknown", "Time sync: Unknown", "BitLocker: Unknown",
+        "Bluetooth: Unknown (N/A)", "Credential providers: 0 found", "Sorrel connectivity: Unknown"}},
+      {"bytes, lists, null, flags and numbers",
+       {{"get_sorrel_info", {{"version", version_bytes}}},
+        {"get_system_info", {{"os", Value::array({"4.2.1", "beta"})}}},
+        {"get_time_sync_info", {{"sync_status", nullptr}}},
+        {"get_security_info", {{"bitlocker", true}}},
+        {"get_bluetooth_info", {{"status", Value::array()}, {"version", version_bytes}}},
+        {"analyze_credential_providers", {{"total", Value(std::uint64_t{4294967295U})}}},
+        {"check_sorrel_connectivity", {{"status", nullptr}}}},
+       {"Sorrel Version: b'4.2'", "OS: ['4.2.1', 'beta']", "Time sync: None", "BitLocker: True",
+        "Bluetooth: [] (vb'4.2')", "Credential providers: 4294967295 found", "Sorrel connectivity: None"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    CollectionUnderTest run(params_in(dir, false, false, false));
+    run.probes->replaced = c.answers;
+    run.go();
+    EXPECT_EQ(value_lines(*run.view), c.lines);
+  }
+}
+
+// An empty output path is the working folder: the run folder is made there and the archive named
+// with no folder in front.
+TEST(CollectionRun, EmptyOutputPathIsTheWorkingFolder) {
+  TempDir dir;
+  CollectionParams params = params_in(dir, false, false, false);
+  params.output_path = "";
+  CollectionUnderTest run(params);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  run.go();
+  std::filesystem::current_path(previous);
+  const std::string name =
+      "SorrelSupport_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / name));
+  EXPECT_EQ(run.status_texts().back(), "Complete!");
+  EXPECT_EQ(run.view->lines.at(run.view->lines.size() - 2), "\n✓ Diagnostics saved to: SorrelSupport.zip");
+}
+
 TEST(CollectionRun, FailureInTheThirdProbeKeepsTheSectionsBeforeIt) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, true, true, true));
@@ -345,6 +421,30 @@ TEST(CollectionRun, RunOnTheCallingThreadIsWhollyDoneWhenItReturns) {
   run.view->drain();
   EXPECT_TRUE(run.view->collect_enabled);
   EXPECT_EQ(run.status_texts().back(), "Complete!");
+}
+
+TEST(CollectionRun, StoppedRunEndsAtTheNextStepAndLeavesNoRunFolder) {
+  TempDir dir;
+  CollectionUnderTest run(params_in(dir, true, true, true));
+  run.probes->on_probe = [&](const std::string& name) {
+    if (name == "get_time_sync_info") run.controller->stop_collection();  // the user closes the window
+  };
+  run.go();
+  EXPECT_TRUE(std::filesystem::exists(run.view->options.output_path));
+  EXPECT_TRUE(std::filesystem::is_empty(run.view->options.output_path)) << "no run folder left behind";
+  EXPECT_TRUE(run.writer->calls.empty());
+  EXPECT_EQ(run.view->lines.back(), "Collection stopped");
+  EXPECT_EQ(run.view->statuses.back().text, "Stopped");
+  EXPECT_FALSE(run.view->summary_button_visible);
+  EXPECT_TRUE(run.view->archive_shown.empty());
+  EXPECT_TRUE(run.view->collect_enabled);
+
+  // The next run starts afresh and ends with its archive offered.
+  run.probes->on_probe = nullptr;
+  run.go();
+  EXPECT_EQ(run.view->statuses.back().text, "Complete!");
+  EXPECT_EQ(run.view->archive_shown,
+            (std::filesystem::path(run.view->options.output_path) / "SorrelSupport.zip").string());
 }
 
 }  // namespace

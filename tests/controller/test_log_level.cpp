@@ -306,6 +306,9 @@ TEST(Elevation, RelaunchesOnceOrExplains) {
        {"--elevated-request"},
        {}},
       {"prompt declined", false, {}, 5, false, ElevationOutcome::end_process, {"--elevated-request"}, {denied}},
+      // 32 is the last failure value, 33 the first success.
+      {"answer of exactly 32", false, {}, 32, false, ElevationOutcome::end_process, {"--elevated-request"}, {denied}},
+      {"answer of 33", false, {}, 33, false, ElevationOutcome::end_process, {"--elevated-request"}, {}},
       {"elevation blocked", false, {}, 5, true, ElevationOutcome::end_process, {"--elevated-request"}, {blocked}},
       {"relaunch still not admin",
        false,

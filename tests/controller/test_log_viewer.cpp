@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -167,15 +170,90 @@ TEST_F(LogViewerController, MissingCurrentLogLeavesTheLoadedLinesForTheNextFilte
   EXPECT_EQ(view_->shown_lines.size(), 2u);
   EXPECT_EQ(view_->log_line_count, "2 of 8 lines");
 
+  // Without %ProgramData% the path is relative to the working folder, joined as every other path.
   facts_->variables.clear();
   controller_->load_current_sorrel_log();
-  EXPECT_EQ(view_->log_text, "Sorrel log not found at:\nSorrel Security\\sorrel.log");
+  EXPECT_EQ(view_->log_text, "Sorrel log not found at:\n" + platform::join_path("Sorrel Security", "sorrel.log"));
 
   facts_->variables["ProgramData"] = (dir_.path() / "ProgramData").string();
   write("ProgramData/Sorrel Security/sorrel.log", "current\n");
   controller_->load_current_sorrel_log();
   view_->drain();
   EXPECT_EQ(view_->log_choice_shown, "sorrel.log");
+}
+
+TEST_F(LogViewerController, WithoutProgramDataTheCurrentLogIsFoundBelowTheWorkingFolder) {
+  facts_->variables.clear();
+  write("work/Sorrel Security/sorrel.log", "relative current\n");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path() / "work");
+  controller_->load_current_sorrel_log();
+  view_->drain();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"relative current"}));
+
+  // The dialog's stand-in folder is one Windows path, with one kind of separator.
+  view_->next_log_file = std::nullopt;
+  controller_->browse_log_file();
+  EXPECT_EQ(view_->dialog_start_folder, "C:\\ProgramData");
+}
+
+// A keyword pasted with Unicode white space around it, and a header whose date and time are set apart
+// by it, read as the header pattern reads white space.
+TEST_F(LogViewerController, UnicodeWhiteSpaceAroundKeywordsAndInsideHeaderDates) {
+  const std::string ideographic = "\u3000";
+  const std::string no_break = "\u00A0";
+  load(write("unicode.log", "03/14/24" + ideographic + "09:00:00 [1](2) [Info] wide space\n" + "03/16/24" + no_break +
+                                "10:00:00 [1](2) [Error] no-break space keyword\n"));
+  ASSERT_EQ(view_->shown_lines.size(), 2u);
+
+  View::LogFilterControls keyword;
+  keyword.keyword_text = no_break + " Keyword" + ideographic;
+  EXPECT_EQ(filtered(keyword),
+            (std::vector<std::string>{"03/16/24" + no_break + "10:00:00 [1](2) [Error] no-break space keyword"}));
+  EXPECT_EQ(filtered(dates("03/14/24", "03/14/24")),
+            (std::vector<std::string>{"03/14/24" + ideographic + "09:00:00 [1](2) [Info] wide space"}));
+  EXPECT_EQ(filtered(dates("03/16/24 10:00:00", "")),
+            (std::vector<std::string>{"03/16/24" + no_break + "10:00:00 [1](2) [Error] no-break space keyword"}));
+}
+
+// Virtual memory the process holds now, in bytes.
+rlim_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// For real, in a child process whose address space cannot hold the file: the load ends in the error
+// record instead of ending the process, and the next load works.
+TEST_F(LogViewerController, ALogLargerThanTheMemoryLeftGivesTheErrorRecordAndTheViewerGoesOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+  const auto huge = dir_.path() / "huge.log";
+  std::ofstream(huge) << "x";
+  std::filesystem::resize_file(huge, std::uintmax_t{4} << 30);  // sparse: no disk space taken
+  const std::string small = write("small.log", "03/14/24 09:00:00 [1](2) [Info] still working\n");
+  const std::vector<std::string> expected_error = {"[ERROR reading log] [Errno 12] Cannot allocate memory: '" +
+                                                   huge.string() + "'"};
+  const std::vector<std::string> expected_next = {"03/14/24 09:00:00 [1](2) [Info] still working"};
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlim_t cap = address_space_in_use() + (rlim_t{512} << 20);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    load(huge.string());
+    if (view_->shown_lines != expected_error) _exit(1);
+    load(small);
+    _exit(view_->shown_lines == expected_next ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the load ended the process (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error record, 2: the next load failed, 3: no limit set";
 }
 
 TEST_F(LogViewerController, BrowseStartsInTheProductFolderWhenThere) {
@@ -197,20 +275,27 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   view_->next_export_file = (dir_.path() / "out.log").string();
   controller_->export_filtered_log();
   controller_->copy_filtered_to_clipboard();
+  view_->drain();
   EXPECT_EQ(view_->dialog_initial_name, "") << "no dialog with nothing visible";
   EXPECT_FALSE(view_->clipboard.has_value());
+  EXPECT_TRUE(view_->log_feedback.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.log"));
 
   auto one = only({LogLevel::debug});
   filtered(one);
   controller_->copy_filtered_to_clipboard();
+  view_->drain();
   EXPECT_EQ(view_->clipboard, "03/15/24 00:00:00 [1](2) [Debug] next day");
+  EXPECT_EQ(view_->log_feedback, (std::vector<std::string>{"Copied 1 line"}));
 
   filtered(only({LogLevel::info}));
   controller_->copy_filtered_to_clipboard();
+  view_->drain();
   EXPECT_EQ(view_->clipboard, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info");
+  EXPECT_EQ(view_->log_feedback.back(), "Copied 2 lines");
   controller_->export_filtered_log();
   view_->drain();
+  EXPECT_EQ(view_->log_feedback.back(), "Exported 2 lines to " + (dir_.path() / "out.log").string());
   EXPECT_EQ(view_->dialog_initial_name,
             format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
                               "sorrel_filtered_%Y%m%d_%H%M%S.log"));
@@ -223,6 +308,7 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   view_->drain();
   EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 2] No such file or directory: '"), std::string::npos)
       << view_->log_text;
+  EXPECT_EQ(view_->log_feedback.size(), 3u) << "a failed export claims nothing";
 }
 
 TEST_F(LogViewerController, LoadsOnAWorkerThread) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 #include "support/recording_view.h"
 
@@ -87,6 +88,7 @@ struct RecheckCase {
   std::vector<std::string> texts;
   std::string stored_status;
 };
+SORREL_PRINT_CASE_AS(RecheckCase, c.name)
 
 class BluetoothRecheck : public ::testing::TestWithParam<RecheckCase> {};
 
@@ -155,6 +157,7 @@ struct RestartCase {
   Value answer;
   std::vector<std::string> texts;
 };
+SORREL_PRINT_CASE_AS(RestartCase, c.name)
 
 class BluetoothRestart : public ::testing::TestWithParam<RestartCase> {};
 
@@ -229,6 +232,7 @@ struct ConnectivityCase {
   std::vector<std::string> verdicts;  // after each recheck
   Value stored_host;                  // sorrel_info's host afterwards; null: left as it was
 };
+SORREL_PRINT_CASE_AS(ConnectivityCase, c.name)
 
 class ConnectivityRecheck : public ::testing::TestWithParam<ConnectivityCase> {};
 

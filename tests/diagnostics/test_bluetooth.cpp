@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnostics/bluetooth_versions.h"
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 
 namespace sorrel {
@@ -45,6 +46,7 @@ struct BluetoothCase {
   Value answer;
   Value expected;
 };
+SORREL_PRINT_CASE_AS(BluetoothCase, c.name)
 
 class BluetoothOutputTest : public ::testing::TestWithParam<BluetoothCase> {};
 
@@ -95,6 +97,7 @@ struct LmpCase {
   Value value;
   std::optional<std::int64_t> number;
 };
+SORREL_PRINT_CASE_AS(LmpCase, c.value.dump())
 
 class LmpNumberTest : public ::testing::TestWithParam<LmpCase> {};
 

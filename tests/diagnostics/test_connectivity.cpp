@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 
 namespace sorrel {
@@ -19,6 +20,7 @@ struct ConnectivityCase {
   Value answer;    // the wrapper's output for this case
   Value expected;  // `error` ANY_ERROR: a message from outside, only checked to be non-empty
 };
+SORREL_PRINT_CASE_AS(ConnectivityCase, c.name)
 
 std::string reply(const Value& fields) { return fields.dump(4) + "\n"; }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "diagnostics/command_output.h"
 #include "diagnostics/display_form.h"
 #include "diagnostics/registry_values.h"
 
@@ -37,6 +38,62 @@ TEST(DisplayForm, ShowsEachKindOfValue) {
   for (const auto& c : cases) {
     EXPECT_EQ(display_form(c.value), c.shown) << c.name;
   }
+}
+
+std::string nested_lists(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(DisplayForm, FieldOrFallback) {
+  const Value record = {{"bytes", bytes({52, 46, 50})}, {"list", Value::array({"4.2.1", "beta"})}, {"none", nullptr}};
+  EXPECT_EQ(display_or(record, "bytes", "N/A"), "b'4.2'");
+  EXPECT_EQ(display_or(record, "list", "N/A"), "['4.2.1', 'beta']");
+  EXPECT_EQ(display_or(record, "none", "N/A"), "None");
+  EXPECT_EQ(display_or(record, "absent", "N/A"), "N/A");
+  EXPECT_EQ(display_or(Value::array({1}), "absent", "Unknown"), "Unknown");
+  EXPECT_EQ(display_or(nullptr, "absent", ""), "");
+}
+
+// Far deeper than any call stack holds: the form is written without recursion.
+TEST(DisplayForm, ListsNestedBeyondAnyStackStillShow) {
+  constexpr std::size_t depth = 200000;
+  Value value = Value::array({"x"});
+  for (std::size_t i = 1; i < depth; ++i) {
+    Value outer = Value::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  EXPECT_EQ(display_form(value), std::string(depth, '[') + "'x'" + std::string(depth, ']'));
+}
+
+TEST(CommandOutput, JsonNestedDeeperThanTheLimitIsNotJson) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {"lists at the limit", nested_lists(MAX_JSON_DEPTH), true},
+      {"records at the limit",
+       [] {
+         std::string text;
+         for (std::size_t i = 1; i < MAX_JSON_DEPTH; ++i) text += "{\"a\":";
+         return text + "{}" + std::string(MAX_JSON_DEPTH - 1, '}');
+       }(),
+       true},
+      {"brackets inside texts do not count", "[\"" + std::string(1000, '[') + "\\\"[\"]", true},
+      {"one level more", nested_lists(MAX_JSON_DEPTH + 1), false},
+      {"a hundred thousand levels", nested_lists(100000), false},
+      {"unclosed and deep", std::string(100000, '['), false},
+  };
+  for (const Case& c : cases) {
+    const JsonReading reading = read_json(c.text);
+    EXPECT_EQ(reading.ok(), c.read) << c.name << ": " << reading.error;
+    if (!c.read) {
+      EXPECT_TRUE(reading.value.is_null()) << c.name;
+    }
+  }
+  // The deepest accepted answer still reaches its display form.
+  EXPECT_EQ(display_form(read_json(nested_lists(MAX_JSON_DEPTH)).value), nested_lists(MAX_JSON_DEPTH));
+  EXPECT_EQ(read_json(nested_lists(MAX_JSON_DEPTH + 1)).error, "JSON nested deeper than 256 levels");
 }
 
 TEST(RegistryData, ArrivesInTheKindOfItsType) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diagnostics/address_text.h"
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 
 namespace sorrel {
@@ -93,6 +94,7 @@ struct RouteFieldCase {
   std::string neighbor_command;  // empty: no neighbour query
   std::string adapter_command;   // empty: no adapter query
 };
+SORREL_PRINT_CASE_AS(RouteFieldCase, c.name)
 
 class RouteFieldTest : public ::testing::TestWithParam<RouteFieldCase> {};
 
@@ -153,6 +155,7 @@ struct RouteFailureCase {
   Value answer;
   bool adapter_queried;
 };
+SORREL_PRINT_CASE_AS(RouteFailureCase, c.name)
 
 class RouteFailureTest : public ::testing::TestWithParam<RouteFailureCase> {};
 
@@ -182,6 +185,7 @@ struct AddressCase {
   const char* text;
   bool valid;
 };
+SORREL_PRINT_CASE_AS(AddressCase, ::testing::PrintToString(c.text))
 
 class AddressTextTest : public ::testing::TestWithParam<AddressCase> {};
 

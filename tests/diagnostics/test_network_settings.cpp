@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 
 namespace sorrel {
@@ -33,6 +34,7 @@ struct WirelessCase {
   Value answer;
   Value expected;
 };
+SORREL_PRINT_CASE_AS(WirelessCase, c.name)
 
 class WirelessOutputTest : public ::testing::TestWithParam<WirelessCase> {};
 
@@ -75,6 +77,7 @@ struct RdpCase {
   std::string registry;
   bool enabled, nla_enabled;
 };
+SORREL_PRINT_CASE_AS(RdpCase, c.name)
 
 class RemoteDesktopTest : public ::testing::TestWithParam<RdpCase> {};
 
@@ -142,6 +145,7 @@ struct BrowserProxyCase {
   std::string registry;
   std::string browser_proxy;
 };
+SORREL_PRINT_CASE_AS(BrowserProxyCase, c.name)
 
 class BrowserProxyTest : public ::testing::TestWithParam<BrowserProxyCase> {};
 
@@ -183,6 +187,7 @@ struct WinHttpCase {
   Value config;
   std::string system_proxy;
 };
+SORREL_PRINT_CASE_AS(WinHttpCase, c.name)
 
 class SystemProxyTest : public ::testing::TestWithParam<WinHttpCase> {};
 

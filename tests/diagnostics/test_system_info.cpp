@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 
 namespace sorrel {
@@ -45,6 +46,7 @@ struct OsCase {
   Value answer;
   std::string os, build, architecture;
 };
+SORREL_PRINT_CASE_AS(OsCase, c.name)
 
 class OperatingSystemOutputTest : public ::testing::TestWithParam<OsCase> {};
 
@@ -97,6 +99,7 @@ struct SecurityCase {
   Value answer;
   std::string field, expected;
 };
+SORREL_PRINT_CASE_AS(SecurityCase, c.name)
 
 class SecurityOutputTest : public ::testing::TestWithParam<SecurityCase> {};
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diagnostics/clock_skew.h"
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 
 namespace sorrel {
@@ -64,6 +65,7 @@ struct SkewCase {
   std::string sync_status;
   std::int64_t rounded;
 };
+SORREL_PRINT_CASE_AS(SkewCase, "local minus host " + std::to_string(c.local_minus_host) + " s")
 
 class ClockSkewTest : public ::testing::TestWithParam<SkewCase> {};
 
@@ -126,6 +128,7 @@ struct StatusCase {
   Value answer;
   std::string sync_status;
 };
+SORREL_PRINT_CASE_AS(StatusCase, c.name)
 
 class TimeServiceStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
@@ -160,6 +163,7 @@ struct SourceCase {
   Value extra_keys;
   std::string time_source;
 };
+SORREL_PRINT_CASE_AS(SourceCase, c.name)
 
 class TimeSourceTest : public ::testing::TestWithParam<SourceCase> {};
 

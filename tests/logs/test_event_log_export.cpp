@@ -35,7 +35,7 @@ class ScriptedRunner : public platform::CommandRunner {
   mutable std::size_t next_ = 0;
 };
 
-CommandResult exited(int code, std::string stderr_text = "") {
+CommandResult exited(std::int64_t code, std::string stderr_text = "") {
   CommandResult result;
   result.outcome = CommandOutcome::exited;
   result.exit_code = code;
@@ -74,6 +74,12 @@ TEST(ExportEventLogs, JudgesEachRunAndGoesOnToTheNext) {
        {false, true},
        {"  Exporting Application logs...", "  ERROR: Application log export failed (exit 5): Access is denied.",
         "  Exporting Security logs..."}},
+      {"a Windows exit code above 2^31 in decimal as the unsigned DWORD",
+       true,
+       false,
+       {exited(3221225477, "crashed")},
+       {false, false},
+       {"  Exporting Application logs...", "  ERROR: Application log export failed (exit 3221225477): crashed"}},
       {"time-out",
        false,
        true,

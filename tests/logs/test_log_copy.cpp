@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 
 #include "log_fixtures.h"
 #include "logs/log_copy.h"
+#include "logs/log_line.h"
+#include "logs/text_decoder.h"
+#include "logs/user_datetime.h"
 
 namespace sorrel {
 namespace {
@@ -119,6 +123,96 @@ TEST(CopyRecentPart, SkipsAHugeNonHeaderLineWithoutFailing) {
   merged.clear();
   ASSERT_TRUE(copy_recent_part(big, *now.plus_hours(-1), sink, 4096));
   EXPECT_EQ(merged, header(0, long_line) + "\r\nend\r\n");
+}
+
+// The copy rule as written, over the whole decoded file with the header pattern itself: the
+// reference for the block-wise copy, which decides most lines from raw bytes.
+std::string copy_by_the_rule(std::string_view bytes, const LocalDateTime& cutoff) {
+  std::string text;
+  StreamingTextDecoder decoder;
+  decoder.decode(bytes, text);
+  decoder.finish(text);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t lf = text.find('\n', start);
+    const std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
+    if (const auto header = match_log_header(std::string_view(text).substr(start, end - start))) {
+      const auto when = _parse_user_datetime(header->datetime);
+      if (!when || *when >= cutoff) {
+        std::string merged;
+        append_with_crlf(std::string_view(text).substr(start), merged);
+        return merged + "\r\n";
+      }
+    }
+    start = end;
+  }
+  return "";
+}
+
+// Logs made of the pieces that can change a line's verdict or its bytes: headers on both sides of
+// the cutoff and with dates that do not exist, continuation lines that look like headers, every
+// kind of line break, invalid and non-ASCII bytes (also at line starts and inside line breaks).
+std::string random_log(std::mt19937& random) {
+  const std::vector<std::string> starts = {
+      header(3, "old"), header(2, "old two"), header(1, "just old", -1), header(1, "edge"), header(0, "recent"),
+      "13/45/24 10:00:00 [1](2) [Info] no such date", stamp(0) + " [1](2)", stamp(0) + "  [1](2) two spaces",
+      stamp(2) + " [1](2) old", stamp(2).substr(0, 8) + "  " + stamp(2).substr(9) + " [1](2) old, wide gap",
+      stamp(0).substr(0, 8) + "\t" + stamp(0).substr(9) + " [1](2) recent after a tab",
+      "\xD9\xA0" + stamp(0).substr(1) + " [1](2) Arabic-Indic digit", "\xFF" + header(0, "invalid byte first"),
+      "\xEF\xBB\xBF" + header(0, "byte-order mark"), stamp(0) + "x [1](2) no header", "  at continuation",
+      "", "12", stamp(0).substr(0, 12), "caf\xC3\xA9 \xE2\x82\xAC", header(0, "\xC3\xA4 recent with umlaut"),
+      std::string(40, 'x'),
+  };
+  const std::vector<std::string> breaks = {"\n", "\r\n", "\r\n", "\r", "\r\xFF\n", "\r\xC3\xA4\n", "\n\r"};
+  std::string log;
+  const std::size_t lines = random() % 12;
+  for (std::size_t i = 0; i < lines; ++i) {
+    // Only old headers in the first half, so that the start lands anywhere.
+    log += starts[random() % (i < lines / 2 ? 3 : starts.size())];
+    log += breaks[random() % breaks.size()];
+  }
+  if (random() % 3 == 0) log += starts[random() % starts.size()];  // a last line without its end
+  return log;
+}
+
+TEST(CopyRecentPart, AgreesWithTheRuleForAnyBlockAndLineLimit) {
+  const LocalDateTime cutoff = *now.plus_hours(-1);
+  std::mt19937 random(20);
+  testing::TempFolder folder;
+  for (int round = 0; round < 300; ++round) {
+    const std::string log = random_log(random);
+    const std::string expected = copy_by_the_rule(log, cutoff);
+    const auto file = folder.write("sorrel.log", log);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
+      for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{30}, default_held_line_limit}) {
+        std::string merged;
+        StringSink sink(merged);
+        const bool started = copy_recent_part(file, cutoff, sink, block, limit);
+        ASSERT_EQ(merged, expected) << "block " << block << ", limit " << limit << ", log:\n" << ::testing::PrintToString(log);
+        ASSERT_EQ(started, !expected.empty());
+      }
+    }
+  }
+}
+
+TEST(CopyRecentPart, HeaderAcrossReadsAndPastTheLineLimit) {
+  const LocalDateTime cutoff = *now.plus_hours(-1);
+  testing::TempFolder folder;
+  // Plain CR LF text: the recent header is cut by every read, and by the held-line limit when that
+  // is shorter than the header; an old header as long is passed over either way.
+  const std::string log =
+      header(2, "old " + std::string(100, 'o')) + "\r\n  at old\r\n" + header(0, "new " + std::string(100, 'n')) +
+      "\r\n  at new\n" + header(2, "older again") + "\r\n";
+  const std::string expected =
+      header(0, "new " + std::string(100, 'n')) + "\r\n  at new\r\n" + header(2, "older again") + "\r\n\r\n";
+  const auto file = folder.write("sorrel.log", log);
+  for (const std::size_t block : {std::size_t{3}, std::size_t{50}, std::size_t{1 << 16}}) {
+    for (const std::size_t limit : {std::size_t{8}, std::size_t{60}, default_held_line_limit}) {
+      std::string merged;
+      StringSink sink(merged);
+      ASSERT_TRUE(copy_recent_part(file, cutoff, sink, block, limit));
+      EXPECT_EQ(merged, expected) << "block " << block << ", limit " << limit;
+    }
+  }
 }
 
 // --- the whole copy of a collection run ---

@@ -79,6 +79,10 @@ TEST(HeaderFields, DateTimeReadWithTheFirstUserFormat) {
   EXPECT_EQ(header_datetime_seconds("01/02/24 03:04:05"), local_seconds(2024, 1, 2, 3, 4, 5));
   EXPECT_EQ(header_datetime_seconds("12/31/69 23:59:59"), local_seconds(1969, 12, 31, 23, 59, 59));
   EXPECT_EQ(header_datetime_seconds("02/29/24\t 00:00:00"), local_seconds(2024, 2, 29, 0, 0, 0));
+  // Unicode white space, which the header pattern accepts, reads as the first user format reads it.
+  EXPECT_EQ(header_datetime_seconds("01/02/24\u3000 03:04:05"), local_seconds(2024, 1, 2, 3, 4, 5));
+  EXPECT_EQ(header_datetime_seconds("01/02/24\u00A003:04:05"), local_seconds(2024, 1, 2, 3, 4, 5));
+  EXPECT_EQ(header_datetime_seconds("01/02/24\u2028\u200A03:04:05"), local_seconds(2024, 1, 2, 3, 4, 5));
   for (const char* bad : {"13/01/24 00:00:00", "02/30/24 00:00:00", "02/29/23 00:00:00", "00/10/24 00:00:00",
                           "01/00/24 00:00:00", "01/01/24 24:00:00", "01/01/24 00:60:00", "01/01/24 00:00:60"})
     EXPECT_FALSE(header_datetime_seconds(bad).has_value()) << bad;

@@ -49,3 +49,26 @@ TEST(PcrePattern, MatchesAgainAfterAThreadThatMatchedHasEnded) {
 
 }  // namespace
 }  // namespace sorrel
+
+namespace sorrel {
+namespace {
+
+TEST(TrimPatternWhiteSpace, TakesUnicodeWhiteSpaceOffBothEnds) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+  };
+  const std::vector<Case> cases = {
+      {"  keyword\t\r\n", "keyword"},
+      {"\u00A0keyword\u3000", "keyword"},
+      {"\u2028\u2029\u1680 two words \u202F\u205F", "two words"},
+      {"inner\u00A0space stays", "inner\u00A0space stays"},
+      {"\u3000\u00A0 ", ""},
+      {"", ""},
+      {"\xFF bad utf-8 ", "\xFF bad utf-8"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_pattern_white_space(c.text), c.trimmed) << c.text;
+}
+
+}  // namespace
+}  // namespace sorrel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/command_runner.h"
+#include "support/case_printing.h"
 
 namespace sorrel::platform {
 namespace {
@@ -9,6 +10,7 @@ struct QuotingCase {
   const char* argument;
   const char* quoted;
 };
+SORREL_PRINT_CASE_AS(QuotingCase, ::testing::PrintToString(c.argument))
 
 class QuoteWindowsArgument : public ::testing::TestWithParam<QuotingCase> {};
 

@@ -257,17 +257,24 @@ TEST_F(PlatformContract, ExitCodeLineEndsAndCodePageDecoding) {
     std::string code;
     std::string output_hex;
     std::string expected;
+    std::int64_t expected_code;
   };
   const std::vector<Case> cases = {
-      {"exit code and no output", "7", "", ""},
-      {"CR LF and lone CR become LF", "0", "610d0a620d630a", "a\nb\nc\n"},
-      {"ANSI code page 1252", "0", "e9", "\xC3\xA9"},
+      {"exit code and no output", "7", "", "", 7},
+      {"CR LF and lone CR become LF", "0", "610d0a620d630a", "a\nb\nc\n", 0},
+      {"ANSI code page 1252", "0", "e9", "\xC3\xA9", 0},
+#ifdef _WIN32
+      // An exit code is a DWORD: a crash's status reads as the unsigned number, never negative.
+      {"exit code with the top bit set", "3221225477", "", "", 3221225477},
+#else
+      {"exit code with the top bit set", "3221225477", "", "", 3221225477 & 0xFF},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandResult result = run_helper({"exit", c.code, c.output_hex});
     ASSERT_EQ(result.outcome, CommandOutcome::exited) << result.message;
-    EXPECT_EQ(result.exit_code, std::stoi(c.code));
+    EXPECT_EQ(result.exit_code, c.expected_code);
     EXPECT_EQ(result.stdout_text, c.expected);
     EXPECT_EQ(result.stderr_text, "");
   }
@@ -310,7 +317,9 @@ TEST_F(PlatformContract, ATimeOutEndsAProcessWhoseChildHoldsThePipes) {
   const CommandResult result = run_helper({"hold"}, 2);
   EXPECT_EQ(result.outcome, CommandOutcome::timed_out);
   EXPECT_EQ(result.stdout_text, "");
-  EXPECT_NE(result.message.find('2'), std::string::npos) << result.message;
+  // The message names the whole command and the time-out, so a recorded error says which query it was.
+  EXPECT_EQ(result.message,
+            "Command timed out after 2 seconds: " + build_windows_command_line(SORREL_CONTRACT_HELPER, {"hold"}));
 }
 
 TEST_F(PlatformContract, AMissingProgramFailsToStartWithTheSystemsText) {

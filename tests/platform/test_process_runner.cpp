@@ -8,6 +8,7 @@
 
 #include "platform/code_page.h"
 #include "platform/posix/process_runner.h"
+#include "support/case_printing.h"
 #include "temp_machine.h"
 
 namespace sorrel::platform {
@@ -124,6 +125,7 @@ struct DecodingCase {
   std::string bytes;
   std::string text;
 };
+SORREL_PRINT_CASE_AS(DecodingCase, "code page " + std::to_string(c.code_page))
 
 class OutputDecoding : public ::testing::TestWithParam<DecodingCase> {};
 

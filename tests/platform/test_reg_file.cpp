@@ -2,6 +2,7 @@
 
 #include "diagnostics/registry_values.h"
 #include "platform/simulated/reg_file.h"
+#include "support/case_printing.h"
 #include "temp_machine.h"
 
 namespace sorrel::platform {
@@ -34,6 +35,7 @@ struct ValueCase {
   const char* line;
   const char* expected;  // type number and decoded data
 };
+SORREL_PRINT_CASE_AS(ValueCase, ::testing::PrintToString(c.line))
 
 class RegValueSyntax : public ::testing::TestWithParam<ValueCase> {};
 
@@ -122,6 +124,7 @@ struct BadCase {
   const char* body;
   const char* message_part;
 };
+SORREL_PRINT_CASE_AS(BadCase, ::testing::PrintToString(c.body))
 
 class RegFileErrors : public ::testing::TestWithParam<BadCase> {};
 

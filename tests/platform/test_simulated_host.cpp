@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "diagnostics/tool_paths.h"
 #include "platform/simulated/simulated_facts.h"
+#include "support/case_printing.h"
 #include "temp_machine.h"
 
 namespace sorrel::platform {
@@ -72,6 +79,7 @@ struct BadMachineCase {
   const char* json;
   const char* message_part;
 };
+SORREL_PRINT_CASE_AS(BadMachineCase, ::testing::PrintToString(c.json))
 
 class BadMachineJson : public ::testing::TestWithParam<BadMachineCase> {};
 
@@ -103,7 +111,19 @@ TEST(SimulatedHost, DefaultMachineIsTheVariableOrTheDemo) {
   const char* saved = std::getenv("SORREL_MACHINE");
   const std::string previous = saved ? saved : "";
   ::unsetenv("SORREL_MACHINE");
-  EXPECT_EQ(default_machine_dir(), std::string(SORREL_SOURCE_DIR) + "/machines/demo");
+  // A copy of the demo made for this process under the build folder, the same on every call.
+  const std::string copy = default_machine_dir();
+  EXPECT_EQ(default_machine_dir(), copy);
+  EXPECT_EQ(std::filesystem::path(copy).filename(), std::to_string(::getpid()));
+  EXPECT_EQ(std::filesystem::path(copy).parent_path().filename(), "demo-machine");
+  const std::filesystem::path demo = std::filesystem::path(SORREL_SOURCE_DIR) / "machines" / "demo";
+  for (const char* file : {"machine.json", "registry.reg"}) {
+    std::ifstream copied(std::filesystem::path(copy) / file, std::ios::binary);
+    std::ifstream original(demo / file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}),
+              std::string(std::istreambuf_iterator<char>(original), {}))
+        << file;
+  }
   ::setenv("SORREL_MACHINE", "/some/where", 1);
   EXPECT_EQ(default_machine_dir(), "/some/where");
   if (saved) {
@@ -119,6 +139,7 @@ struct EmulationCase {
   const char* expected_system32;  // relative to the stand-in root; empty when resolution fails
   const char* failure;
 };
+SORREL_PRINT_CASE_AS(EmulationCase, ::testing::PrintToString(c.emulation))
 
 class ToolPathsOnSimulatedFacts : public ::testing::TestWithParam<EmulationCase> {};
 

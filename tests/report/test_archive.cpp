@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,9 @@
 
 #include "report/archive.h"
 #include "report/report_fixture.h"
+#include "support/case_printing.h"
+
+#include "support/python_script.h"
 
 namespace sorrel::testing {
 namespace {
@@ -23,14 +27,7 @@ Value read_archive(const fs::path& archive) {
       "z=zipfile.ZipFile(sys.argv[1])\n"
       "print(json.dumps([{'name':i.filename,'method':i.compress_type,'date_time':list(i.date_time),"
       "'is_dir':i.is_dir(),'data':z.read(i).hex()} for i in z.infolist()]))\n";
-  const std::string command = "python3 -c \"$SORREL_ZIP_SCRIPT\" '" + archive.string() + "'";
-  setenv("SORREL_ZIP_SCRIPT", script.c_str(), 1);
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  std::array<char, 4096> buffer{};
-  while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
-  EXPECT_EQ(pclose(pipe), 0) << output;
+  const std::string output = run_python_script(script, {archive.string()});
   return Value::parse(output);
 }
 
@@ -105,6 +102,7 @@ struct ParentCase {
   std::string parent_suffix;  // appended to the test's root; "-" means the empty output folder
   std::string expected_suffix;
 };
+SORREL_PRINT_CASE_AS(ParentCase, c.label)
 
 class ArchivePathTest : public ArchiveTest, public ::testing::WithParamInterface<ParentCase> {};
 
@@ -182,9 +180,50 @@ TEST_F(ArchiveTest, LinkedFolderIsNotEntered) {
 }
 
 TEST_F(ArchiveTest, QuietRemovalToleratesMissingFolder) {
+  put("SorrelSupport.log", "kept");
   report::remove_tree_quietly((root / "never_made").string());
   report::remove_tree_quietly("");
-  SUCCEED();
+  EXPECT_FALSE(fs::exists(root / "never_made"));
+  EXPECT_EQ(read_bytes(run_folder / "SorrelSupport.log"), "kept");
+}
+
+// A run folder that cannot be removed completely after packing: the archive stands whole, its path is
+// still returned and what could not be removed stays. The packing runs in a child process as a user
+// without privileges (root removes anything), for whom a read-only subfolder keeps its file.
+TEST_F(ArchiveTest, RunFolderThatCannotBeRemovedKeepsTheArchiveAndItsPath) {
+  put("SorrelSupport.log", "packed");
+  put("locked/inside.txt", "stays");
+  fs::permissions(root, fs::perms::all);
+  fs::permissions(run_folder, fs::perms::all);
+  fs::permissions(run_folder / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const fs::path expected = root / "SorrelSupport2025-03-07-14-05-09.zip";
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr id_t NOBODY = 65534;
+    if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(3);
+    try {
+      _exit(pack(root.string()) == expected.string() ? 0 : 2);
+    } catch (...) {
+      _exit(1);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::permissions(run_folder / "locked", fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: the packing failed, 2: another path came back, 3: no user change";
+
+  EXPECT_EQ(read_bytes(run_folder / "locked" / "inside.txt"), "stays");
+  EXPECT_FALSE(fs::exists(run_folder / "SorrelSupport.log")) << "what could go is removed";
+  const Value entries = read_archive(expected);
+  ASSERT_EQ(entries.size(), 2u) << entries.dump();
+  EXPECT_EQ(entries[0]["name"], "SorrelSupport.log");
+  EXPECT_EQ(entries[0]["data"], hex("packed"));
+  EXPECT_EQ(entries[1]["name"], "locked/inside.txt");
+  EXPECT_EQ(entries[1]["data"], hex("stays"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/report_fixture.h"
+#include "support/case_printing.h"
 
 namespace sorrel::testing {
 namespace {
@@ -124,6 +125,7 @@ struct PolicyCase {
   Value entry;
   std::vector<std::string> expected;
 };
+SORREL_PRINT_CASE_AS(PolicyCase, c.label)
 
 class PolicyLineTest : public DetailReportTest, public ::testing::WithParamInterface<PolicyCase> {};
 
@@ -205,6 +207,7 @@ struct FailureCase {
   const char* file_name;
   WriteOne write;
 };
+SORREL_PRINT_CASE_AS(FailureCase, c.label)
 
 class DetailWriteFailureTest : public DetailReportTest, public ::testing::WithParamInterface<FailureCase> {};
 

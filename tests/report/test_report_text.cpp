@@ -5,6 +5,7 @@
 
 #include "report/report_fixture.h"
 #include "report/report_text.h"
+#include "support/case_printing.h"
 
 namespace sorrel::testing {
 namespace {
@@ -17,6 +18,7 @@ struct StampCase {
   std::string message;
   std::string archive;
 };
+SORREL_PRINT_CASE_AS(StampCase, c.label)
 
 class TimestampTest : public ReportTest, public ::testing::WithParamInterface<StampCase> {};
 

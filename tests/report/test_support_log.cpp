@@ -8,6 +8,7 @@
 #include "diagnostics/tool_paths.h"
 #include "platform/host.h"
 #include "report/report_fixture.h"
+#include "support/case_printing.h"
 
 namespace sorrel::testing {
 namespace {
@@ -16,27 +17,16 @@ const std::string SEPARATOR_LINE = std::string(78, '=') + "\r\n";
 
 class SupportLogTest : public ReportTest {
  protected:
-  // The probe object of a test computer under tests/machines, or null while the simulated
-  // computer or the write-time probes are not yet part of the build (the tests then skip).
+  // The probe object of a test computer under tests/machines. Any failure here fails the test.
   std::shared_ptr<const DiagnosticsCollector> collector_for(const std::string& machine) {
-    try {
-      platform::Host host = platform::make_simulated_host(std::string(SORREL_TEST_MACHINES) + "/" + machine);
-      ToolPaths tools = resolve_tool_paths(*host.facts);
-      auto collector = std::make_shared<DiagnosticsCollector>(std::move(host), std::move(tools));
-      // The write-time probes may still be stubs on this branch.
-      static_cast<void>(collector->get_proxy_info());
-      static_cast<void>(collector->check_gpo_status());
-      static_cast<void>(collector->get_offline_registry_info());
-      return collector;
-    } catch (const std::logic_error& missing) {
-      return nullptr;
-    }
+    platform::Host host = platform::make_simulated_host(std::string(SORREL_TEST_MACHINES) + "/" + machine);
+    ToolPaths tools = resolve_tool_paths(*host.facts);
+    return std::make_shared<DiagnosticsCollector>(std::move(host), std::move(tools));
   }
 
   // Writes the support log and returns its bytes.
   std::string write(const std::string& machine, const ReportData& data) {
     auto collector = collector_for(machine);
-    if (!collector) return {};
     // A relative run folder keeps the paths shown in the report the same on every machine.
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(root);
@@ -58,9 +48,6 @@ class SupportLogTest : public ReportTest {
     return count;
   }
 };
-
-#define SKIP_WITHOUT_SIMULATED_COMPUTER(machine) \
-  if (!collector_for(machine)) GTEST_SKIP() << "the simulated computer or its probes are not built yet"
 
 ReportData absent_product_data() {
   ReportData data;
@@ -104,14 +91,12 @@ ReportData full_data(const DiagnosticsCollector& probes) {
 }
 
 TEST_F(SupportLogTest, ProductAbsent) {
-  SKIP_WITHOUT_SIMULATED_COMPUTER("report-absent");
   const std::string text = write("report-absent", absent_product_data());
   EXPECT_EQ(separators(text), 12u);
   expect_golden(run_folder / "SorrelSupport.log", "support_absent.log");
 }
 
 TEST_F(SupportLogTest, EverythingPresent) {
-  SKIP_WITHOUT_SIMULATED_COMPUTER("report-full");
   const std::string text = write("report-full", full_data(*collector_for("report-full")));
   EXPECT_EQ(separators(text), 14u);
   EXPECT_EQ(text.find("secret-never-listed"), std::string::npos);
@@ -119,7 +104,6 @@ TEST_F(SupportLogTest, EverythingPresent) {
 }
 
 TEST_F(SupportLogTest, OnlySecurityEventLogExported) {
-  SKIP_WITHOUT_SIMULATED_COMPUTER("report-absent");
   ReportData data = absent_product_data();
   data.export_sec_logs = true;
   data.sec_log_exported = true;
@@ -130,7 +114,6 @@ TEST_F(SupportLogTest, OnlySecurityEventLogExported) {
 
 // A group-policy key that cannot be opened ends the report after that block's heading.
 TEST_F(SupportLogTest, GroupPolicyKeyFailureStopsAfterItsHeading) {
-  SKIP_WITHOUT_SIMULATED_COMPUTER("report-gpo-fault");
   EXPECT_ANY_THROW(write("report-gpo-fault", absent_product_data()));
   const std::string text = read_bytes(run_folder / "SorrelSupport.log");
   const std::string ending = " - Sorrel GPO Registry Keys:\r\n";
@@ -139,7 +122,6 @@ TEST_F(SupportLogTest, GroupPolicyKeyFailureStopsAfterItsHeading) {
 }
 
 TEST_F(SupportLogTest, MissingRunFolderFailsNamingThePath) {
-  SKIP_WITHOUT_SIMULATED_COMPUTER("report-absent");
   const auto missing = root / "gone";
   try {
     writer(collector_for("report-absent")).write_sorrel_support_log(missing.string(), absent_product_data());
@@ -151,7 +133,6 @@ TEST_F(SupportLogTest, MissingRunFolderFailsNamingThePath) {
 
 // A message holding line breaks continues on lines of its own, without timestamps.
 TEST_F(SupportLogTest, MultiLineMessageKeepsItsLines) {
-  SKIP_WITHOUT_SIMULATED_COMPUTER("report-absent");
   ReportData data = absent_product_data();
   data.connectivity = Value{{"status", "Failed"}, {"error", "Request failed:\nThe remote name could not be resolved"}};
   const std::string text = write("report-absent", data);
@@ -170,11 +151,11 @@ struct MessageCase {
   Value time_sync;
   std::string expected;
 };
+SORREL_PRINT_CASE_AS(MessageCase, c.label)
 
 class SupportLogMessageTest : public SupportLogTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(SupportLogMessageTest, MessageLine) {
-  SKIP_WITHOUT_SIMULATED_COMPUTER("report-absent");
   ReportData data = absent_product_data();
   data.connectivity = GetParam().connectivity;
   data.time_sync = GetParam().time_sync;

@@ -68,6 +68,8 @@ class RecordingView : public View {
     return next_export_file;
   }
   void set_clipboard_text(const std::string& text) override { clipboard = text; }
+  void show_log_feedback(const std::string& text) override { log_feedback.push_back(text); }
+  void show_archive_path(const std::string& path) override { archive_shown = path; }
 
   // Runs posted callbacks until `done` holds after one of them (or the queue stays empty 30 s).
   bool drain_until(const std::function<bool()>& done);
@@ -102,6 +104,8 @@ class RecordingView : public View {
   std::string dialog_start_folder;
   std::string dialog_initial_name;
   std::optional<std::string> clipboard;
+  std::vector<std::string> log_feedback;
+  std::string archive_shown;
 
  private:
   std::mutex mutex_;

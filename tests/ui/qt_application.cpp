@@ -1,16 +1,46 @@
 // One QApplication for the whole program, on Qt's offscreen platform unless told otherwise.
+// The offscreen screen is a 1920 x 1080 laptop display (of device pixel ratio SORREL_TEST_DPR,
+// default 1), and settings go to a folder of this run, never the user's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+      const double dpr = qEnvironmentVariableIsSet("SORREL_TEST_DPR") ? qgetenv("SORREL_TEST_DPR").toDouble() : 1.0;
+      // SORREL_TEST_PHYSICAL_SCREEN: 1920 x 1080 device pixels, as a scaled laptop display.
+      const double size_scale = qEnvironmentVariableIsSet("SORREL_TEST_PHYSICAL_SCREEN") ? 1.0 : dpr;
+      const QString config = scratch_.filePath("offscreen.json");
+      QFile file(config);
+      if (file.open(QIODevice::WriteOnly)) {
+        // Physical pixels: the logical screen stays 1920 x 1080 at every ratio.
+        file.write(QString(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
+                       .arg(qRound(1920 * size_scale))
+                       .arg(qRound(1080 * size_scale))
+                       .arg(dpr)
+                       .toUtf8());
+      }
+      file.close();
+      qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+    }
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch_.filePath("settings"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, scratch_.filePath("settings-system"));
     application_ = new QApplication(argc_, argv_);
+    QCoreApplication::setOrganizationName("Sorrel Security Tests");
+    QCoreApplication::setApplicationName("tests_ui");
   }
   void TearDown() override {
     delete application_;
@@ -18,6 +48,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
   }
 
  private:
+  QTemporaryDir scratch_;
   int argc_ = 1;
   char name_[16] = "tests_ui";
   char* argv_[2] = {name_, nullptr};

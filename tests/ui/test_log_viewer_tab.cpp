@@ -242,13 +242,16 @@ TEST(LogViewerTab, LevelBoxesFilterAtOnceEntriesOnlyOnEnterOrApply) {
   window.click(window.tab.from_picker_btn);
   ASSERT_TRUE(window.tab.open_picker);
   EXPECT_EQ(window.tab.open_picker->parentWidget(), window.shown.window.get());
-  window.tab.open_picker->_on_ok();  // today: after every line of the file
+  window.tab.open_picker->_on_ok();  // the log's last date: only the last entry is at or after it
   EXPECT_FALSE(window.tab.lv_from_entry->text().isEmpty());
   run_posted();
   EXPECT_EQ(window.line_count(), "1 of 8 lines");
   QTest::keyClick(window.tab.lv_from_entry, Qt::Key_Return);
   run_posted();
-  EXPECT_EQ(window.rows(), QStringList{"leading note"});
+  const QStringList from_last = window.rows();
+  ASSERT_EQ(from_last.size(), 2);
+  EXPECT_EQ(from_last.front(), "leading note");
+  EXPECT_TRUE(from_last.back().startsWith("03/14/24 09:00:05")) << from_last.back().toStdString();
 
   window.click(window.tab.clear_btn);
   EXPECT_EQ(window.line_count(), "8 lines");

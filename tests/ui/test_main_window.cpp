@@ -282,5 +282,18 @@ TEST(MainWindow, EntriesShowTheirText) {
   }
 }
 
+TEST(MainWindow, RedactPersonalDataIsAnUntickedOptionThatReachesTheRun) {
+  ShownWindow shown;
+  CollectTab& tab = shown.tab;
+  EXPECT_EQ(tab.redact_personal_data->text(), "Redact personal data");
+  EXPECT_FALSE(tab.redact_personal_data->isChecked());
+  EXPECT_TRUE(tab.redact_personal_data->isVisibleTo(shown.window.get()));
+  EXPECT_FALSE(tab.collection_options().redact);
+  QTest::keyClick(tab.redact_personal_data, Qt::Key_Space);  // reachable from the keyboard
+  EXPECT_TRUE(tab.redact_personal_data->isChecked());
+  EXPECT_TRUE(tab.collection_options().redact);
+  EXPECT_EQ(tab.redact_tip->_widget, tab.redact_personal_data);
+}
+
 }  // namespace
 }  // namespace sorrel

@@ -10,10 +10,12 @@
 #include <QTabWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "support/case_printing.h"
 #include "support/probe_machine.h"
 #include "support/temp_dir.h"
 #include "ui/tabs/summary_tab.h"
@@ -71,12 +73,15 @@ std::vector<std::string> texts_of(QWidget* parent, const QString& name) {
 // The window with its Summary page and a controller on a simulated computer.
 struct SummaryBench {
   ShownWindow shown;
-  ProbeMachine machine{"commands-healthy"};
+  ProbeMachine machine;
   std::shared_ptr<DiagnosticsCollector> collector = std::make_shared<DiagnosticsCollector>(machine.collector());
   std::shared_ptr<SorrelSupportToolController> controller;
   SummaryTab* tab = nullptr;
 
-  SummaryBench() {
+  // The computer is commands-healthy, with `extra_keys` in its machine.json and `registry` as its registry.
+  explicit SummaryBench(const Value& extra_keys = Value::object(),
+                        const std::optional<std::string>& registry = std::nullopt)
+      : machine("commands-healthy", Value::array(), extra_keys, registry) {
     ControllerServices services;
     services.host = collector->host();
     services.tools = collector->tools();
@@ -103,6 +108,7 @@ struct BadgeCase {
   std::string type;
   bool restart_button;
 };
+SORREL_PRINT_CASE_AS(BadgeCase, c.name)
 
 class BluetoothCard : public ::testing::TestWithParam<BadgeCase> {};
 
@@ -163,6 +169,7 @@ struct NetworkCase {
   std::string badge;  // empty: no badge
   std::string type;
 };
+SORREL_PRINT_CASE_AS(NetworkCase, c.name)
 
 class NetworkCards : public ::testing::TestWithParam<NetworkCase> {};
 
@@ -277,6 +284,86 @@ TEST(CredentialProviders, ProductMarkedInBothTablesConflictsListed) {
   EXPECT_EQ(texts_of(content(*bench.tab), "noteText").size(), 1u);
   EXPECT_EQ(texts_of(content(*bench.tab), "emptyNote"),
             (std::vector<std::string>{"No credential providers found", "No credential provider filters found"}));
+}
+
+// The section titles without their icons.
+std::vector<std::string> section_titles(SummaryTab& tab) {
+  std::vector<std::string> titles;
+  for (const std::string& text : texts_of(content(tab), "sectionTitle"))
+    titles.push_back(text.substr(text.find(' ') + 1));
+  return titles;
+}
+
+const std::string GPO_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv";
+
+TEST(RegistrySection, TablesWithTypeNamesGpoStatusAndUac) {
+  const Value data = {
+      {"registry_info",
+       {{"Host", {{"value", "api.sorrel.test"}, {"type", 1}}},
+        {"Debug", {{"value", 2}, {"type", 4}}},
+        {"Blob", {{"value", Value::binary({1, 65})}, {"type", 3}}},
+        {"Odd", {{"value", Value::array({"a", "b"})}, {"type", 99}}}}},
+      {"policy_info",
+       {{"EnableLUA", {{"value", 0}, {"type", 4}}}, {"ConsentPromptBehaviorAdmin", {{"value", 2}, {"type", 4}}}}}};
+  const std::vector<std::string> local_cells = {"Host",        "REG_SZ",    "api.sorrel.test", "Debug",     "REG_DWORD",
+                                                "2",           "Blob",      "REG_BINARY",      "b'\\x01A'", "Odd",
+                                                "Unknown(99)", "['a', 'b']"};
+  const std::vector<std::string> all_titles = {"Sorrel Local Registry Settings", "Sorrel GPO Settings", "UAC Settings"};
+
+  {
+    SCOPED_TRACE("no group policy key");
+    SummaryBench bench;
+    bench.tab->render_registry(data, *bench.collector);
+    EXPECT_EQ(section_titles(*bench.tab), all_titles);
+    EXPECT_EQ(texts_of(content(*bench.tab), "tableCell"), local_cells);
+    auto shown_cards = cards(*bench.tab);
+    EXPECT_EQ(shown_cards["GPO Status"].row("Status"), "No GPO settings found (using local settings)");
+    const Card& uac = shown_cards["User Account Control"];
+    EXPECT_EQ(uac.row("User Prompt Behavior"), "Prompt for credentials on the secure desktop (default)");
+    EXPECT_EQ(uac.row("Admin Prompt Behavior"), "Prompt for consent on the secure desktop");
+    EXPECT_EQ(uac.row("UAC Enabled"), "No (security risk)");
+  }
+  {
+    SCOPED_TRACE("group policy values in a second table");
+    SummaryBench bench(Value::object(), "Windows Registry Editor Version 5.00\n\n[" + GPO_KEY +
+                                            "]\n\"Host\"=\"gpo.sorrel.test\"\n\"Debug\"=dword:00000004\n");
+    bench.tab->render_registry(data, *bench.collector);
+    EXPECT_EQ(section_titles(*bench.tab), all_titles);
+    std::vector<std::string> cells = local_cells;
+    for (const char* cell : {"Host", "REG_SZ", "gpo.sorrel.test", "Debug", "REG_DWORD", "4"}) cells.push_back(cell);
+    EXPECT_EQ(texts_of(content(*bench.tab), "tableCell"), cells);
+    EXPECT_EQ(cards(*bench.tab).count("GPO Status"), 0u);
+  }
+  {
+    SCOPED_TRACE("the group policy read fails: the section ends after its header");
+    const Value faults = {
+        {"registry_faults",
+         Value::array({{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv"},
+                        {"operation", "open"},
+                        {"error", "other"}}})}};
+    SummaryBench bench(faults);
+    bench.tab->render_registry({{"registry_info", Value::object()}}, *bench.collector);
+    EXPECT_EQ(section_titles(*bench.tab),
+              (std::vector<std::string>{"Sorrel Local Registry Settings", "Sorrel GPO Settings"}));
+    EXPECT_EQ(texts_of(content(*bench.tab), "emptyNote"),
+              std::vector<std::string>{"No Sorrel registry settings found"});
+    EXPECT_TRUE(cards(*bench.tab).empty());
+  }
+}
+
+TEST(PolicySection, TableOfEveryPolicyInItsDisplayForm) {
+  SummaryBench bench;
+  bench.tab->render_policy({{"policy_info",
+                             {{"EnableLUA", {{"value", 1}, {"type", 4}}},
+                              {"DisableCAD", {{"value", "Not configured"}}},
+                              {"Legal", {{"value", Value::array({"x"})}, {"type", 7}}},
+                              {"NoValue", {{"type", 4}}}}}});
+  EXPECT_EQ(section_titles(*bench.tab), std::vector<std::string>{"Windows Policy Settings"});
+  EXPECT_EQ(
+      texts_of(content(*bench.tab), "tableCell"),
+      (std::vector<std::string>{"EnableLUA", "1", "DisableCAD", "Not configured", "Legal", "['x']", "NoValue", "N/A"}));
+  bench.tab->render_policy({{"policy_info", Value::object()}});
+  EXPECT_EQ(texts_of(content(*bench.tab), "emptyNote"), std::vector<std::string>{"No policy settings found"});
 }
 
 TEST(SummaryPage, PlaceholderBeforeAnyRunOnEverySection) {

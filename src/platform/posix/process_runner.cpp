@@ -200,8 +200,7 @@ CommandResult run_process(const ProcessRequest& request) {
       kill_group_and_reap(pid);
       CommandResult result;
       result.outcome = CommandOutcome::timed_out;
-      result.message = "The command \"" + request.program + "\" did not finish within " +
-                       std::to_string(request.timeout_seconds) + " seconds and was stopped.";
+      result.message = timed_out_message(request.program, request.args, request.timeout_seconds);
       return result;
     }
     auto wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;

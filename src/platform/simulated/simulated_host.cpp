@@ -1,5 +1,11 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/simulated/machine_file.h"
@@ -23,9 +29,35 @@ Host make_simulated_host(const std::string& machine_dir) {
   return host;
 }
 
+namespace {
+
+// A fresh copy of the bundled demo computer for this process, under the build folder: archives, log
+// renames and log-level changes land there, never in the checkout. Copies of ended processes go.
+std::string fresh_demo_copy() {
+  namespace fs = std::filesystem;
+  const fs::path root = SORREL_DEMO_COPIES;
+  fs::create_directories(root);
+  const pid_t self = ::getpid();
+  std::error_code error;
+  for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name.size() > 9) continue;
+    const auto owner = static_cast<pid_t>(std::stol(name));
+    std::error_code ignored;
+    if (owner != self && ::kill(owner, 0) != 0 && errno == ESRCH) fs::remove_all(it->path(), ignored);
+  }
+  const fs::path copy = root / std::to_string(self);
+  fs::remove_all(copy);
+  fs::copy(SORREL_DEMO_MACHINE, copy, fs::copy_options::recursive);
+  return copy.string();
+}
+
+}  // namespace
+
 std::string default_machine_dir() {
   if (const char* machine = std::getenv("SORREL_MACHINE"); machine && *machine) return machine;
-  return SORREL_DEMO_MACHINE;
+  static const std::string copy = fresh_demo_copy();
+  return copy;
 }
 
 Host make_host() { return make_simulated_host(default_machine_dir()); }

@@ -154,8 +154,7 @@ class Win32CommandRunner final : public CommandRunner {
       finish_after_time_out(started, out_thread, err_thread);
       CommandResult result;
       result.outcome = CommandOutcome::timed_out;
-      result.message = "Command timed out after " + std::to_string(timeout_seconds) +
-                       " seconds: " + build_windows_command_line(program, args);
+      result.message = timed_out_message(program, args, timeout_seconds);
       return result;
     }
 
@@ -163,7 +162,7 @@ class Win32CommandRunner final : public CommandRunner {
     GetExitCodeProcess(started.process.get(), &exit_code);
     CommandResult result;
     result.outcome = CommandOutcome::exited;
-    result.exit_code = static_cast<int>(exit_code);
+    result.exit_code = exit_code;  // unsigned: 3221225477, not -1073741819
     result.stdout_text = sorrel::normalize_line_ends(ansi_to_utf8(out_reader.bytes));
     result.stderr_text = sorrel::normalize_line_ends(ansi_to_utf8(err_reader.bytes));
     return result;

@@ -26,9 +26,7 @@ bool is_empty(const Value& part) { return part.is_null() || part.empty(); }
 
 // The field's display form, or `fallback` when absent.
 QString shown(const Value& section, const std::string& key, const std::string& fallback) {
-  const auto found = section.is_object() ? section.find(key) : section.end();
-  if (!section.is_object() || found == section.end()) return q(fallback);
-  return q(display_form(*found));
+  return q(display_or(section, key, fallback));
 }
 
 bool flag(const Value& section, const std::string& key) {
@@ -53,6 +51,10 @@ QLabel* status_line(QWidget* parent) {
   font.setPixelSize(11);
   label->setFont(font);
   label->setStyleSheet("color: gray;");
+  // A long verdict wraps inside the card; it never widens the page.
+  label->setWordWrap(true);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setMinimumWidth(60);
   return label;
 }
 

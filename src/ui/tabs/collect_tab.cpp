@@ -157,7 +157,14 @@ QWidget* CollectTab::build_collection_options() {
   checks->addWidget(export_app_logs, 0, 1);
   checks->addWidget(export_sec_logs, 1, 0);
   checks->addWidget(export_tls, 1, 1);
-  checks->setColumnStretch(2, 1);
+  // Opt-in, unticked: with it off the archive is what it always was.
+  redact_personal_data = new QCheckBox("Redact personal data", panel);
+  redact_personal_data->setChecked(false);
+  redact_tip = new Tooltip(redact_personal_data,
+                           "Replaces user, computer and domain names, e-mail, IP and MAC addresses, SIDs and device "
+                           "names by tokens; leaves the event logs out; writes the token map beside the archive");
+  checks->addWidget(redact_personal_data, 2, 0, 1, 2);
+  checks->setColumnStretch(3, 1);
   grid->addLayout(checks, 3, 0, 1, 3);
   return panel;
 }
@@ -220,7 +227,6 @@ QWidget* CollectTab::build_controls_band() {
   collect_btn->setObjectName("collectButton");
   collect_btn->setFont(bold_font(*collect_btn, 14));
   collect_btn->setFixedHeight(40);
-  collect_btn->setMinimumWidth(180);
   QObject::connect(collect_btn, &QPushButton::clicked, collect_btn, [this] {
     if (controller) controller->start_collection();
   });
@@ -255,10 +261,38 @@ QWidget* CollectTab::build_results_area() {
   view_summary_btn->setFont(bold_font(*view_summary_btn, 14));
   view_summary_btn->setFixedHeight(40);
   view_summary_btn->setMinimumWidth(180);
-  grid->addWidget(view_summary_btn, 2, 0, Qt::AlignHCenter);
+  // View Summary stays centred: the archive buttons take the right one of two equal side columns.
+  auto* actions = new QGridLayout;
+  actions->setContentsMargins(0, 0, 0, 0);
+  actions->setColumnStretch(0, 1);
+  actions->setColumnStretch(2, 1);
+  actions->addWidget(view_summary_btn, 0, 1);
+  auto* archive_row = new QHBoxLayout;
+  archive_row->setContentsMargins(10, 0, 0, 0);
+  open_folder_btn = new QPushButton("\U0001F4C2 Open Folder", results_frame);
+  open_folder_btn->setObjectName("openFolderButton");
+  open_folder_btn->setToolTip("Open the folder that holds the archive");
+  copy_path_btn = new QPushButton("\U0001F4CB Copy Path", results_frame);
+  copy_path_btn->setObjectName("copyPathButton");
+  copy_path_btn->setToolTip("Copy the archive's path");
+  archive_row->addWidget(open_folder_btn);
+  archive_row->addWidget(copy_path_btn);
+  archive_row->addStretch(1);
+  actions->addLayout(archive_row, 0, 2);
+  grid->addLayout(actions, 2, 0);
   hide_keeping_place(view_summary_btn);
+  open_folder_btn->hide();
+  copy_path_btn->hide();
   hide_keeping_place(results_frame);
   return results_frame;
+}
+
+void CollectTab::show_archive(const QString& path) {
+  archive_path = path;
+  copy_path_btn->setText("\U0001F4CB Copy Path");
+  open_folder_btn->setVisible(!path.isEmpty());
+  copy_path_btn->setVisible(!path.isEmpty());
+  copy_path_btn->setToolTip(path.isEmpty() ? QString() : "Copy the archive's path: " + path);
 }
 
 CollectionParams CollectTab::collection_options() const {
@@ -270,6 +304,7 @@ CollectionParams CollectTab::collection_options() const {
   params.export_sec_logs = export_sec_logs->isChecked();
   params.time_value = time_value->text().toStdString();
   params.time_unit = time_unit_var->currentText().toStdString();
+  params.redact = redact_personal_data->isChecked();
   return params;
 }
 

@@ -65,6 +65,8 @@ class CollectTab {
   QCheckBox* export_app_logs = nullptr;
   QCheckBox* export_sec_logs = nullptr;
   QCheckBox* export_tls = nullptr;
+  QCheckBox* redact_personal_data = nullptr;  // opt-in, unticked
+  Tooltip* redact_tip = nullptr;
   QLabel* loglevel_status = nullptr;
   QButtonGroup* loglevel_var = nullptr;
   QRadioButton* loglevel_info = nullptr;
@@ -80,6 +82,13 @@ class CollectTab {
   QWidget* results_frame = nullptr;
   ResultsBox* results_text = nullptr;
   QPushButton* view_summary_btn = nullptr;
+  // Beside "View Summary" after a finished run: the archive's folder, and its path to the clipboard.
+  QPushButton* open_folder_btn = nullptr;
+  QPushButton* copy_path_btn = nullptr;
+  QString archive_path;
+
+  // Shows the two archive buttons for `path`; an empty path hides them.
+  void show_archive(const QString& path);
 
  private:
   QWidget* build_options_band();

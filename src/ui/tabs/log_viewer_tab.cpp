@@ -1,6 +1,11 @@
 #include "ui/tabs/log_viewer_tab.h"
 
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QStyle>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,7 +19,12 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/log_view/log_text_view.h"
+#include "logs/log_header.h"
+#include "logs/log_index.h"
+#include "logs/user_datetime.h"
 #include "ui/widgets/date_time_picker.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/wrap_layout.h"
 
 namespace sorrel {
 namespace {
@@ -39,13 +49,66 @@ QFrame* band(QWidget* parent) {
   return frame;
 }
 
+constexpr const char* DATE_FORMATS_TIP =
+    "Not a date-time. Accepted forms: MM/DD/YY HH:MM:SS, MM/DD/YYYY HH:MM:SS, YYYY-MM-DD HH:MM:SS, "
+    "MM/DD/YY, MM/DD/YYYY";
+
+// The given width, or wider when the text needs it (large fonts, scaled displays).
 QPushButton* fixed_button(const QString& text, int width, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
-  button->setFixedWidth(width);
   // Fixed widths are tight: the theme's side padding would clip the texts.
   button->setStyleSheet("padding-left: 2px; padding-right: 2px;");
+  button->ensurePolished();
+  const int needed = button->fontMetrics().horizontalAdvance(text) + 12;
+  button->setFixedWidth(std::max(width, needed));
   return button;
 }
+
+// Widgets kept together on one line of a wrapping band.
+QWidget* group(QWidget* parent, std::initializer_list<QWidget*> widgets, int spacing = 6) {
+  auto* holder = new QWidget(parent);
+  auto* line = new QHBoxLayout(holder);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(spacing);
+  for (QWidget* widget : widgets) {
+    widget->setParent(holder);
+    line->addWidget(widget);
+  }
+  return holder;
+}
+
+// A log file dragged from a file manager onto the page loads like one chosen with "Browse...".
+class LogFileDropFilter : public QObject {
+ public:
+  LogFileDropFilter(QObject* parent, LogViewerTab* tab) : QObject(parent), tab_(tab) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!local_file(drag->mimeData()).isEmpty()) {
+        drag->acceptProposedAction();
+        return true;
+      }
+    } else if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString path = local_file(drop->mimeData());
+      if (!path.isEmpty() && tab_->load_dropped_file(path)) {
+        drop->acceptProposedAction();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static QString local_file(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
+    const QString path = data->urls().front().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+  }
+  LogViewerTab* tab_;
+};
 
 QLineEdit* entry(int width, const QString& placeholder, QWidget* parent) {
   auto* line = new QLineEdit(parent);
@@ -76,7 +139,8 @@ LogViewerTab::LogViewerTab(QWidget* frame_) : frame(frame_) {
   outer->addWidget(panel);
 
   auto* grid = new QGridLayout(panel);
-  grid->setContentsMargins(5, 3, 5, 3);
+  // 2 pixels around each row, 5 above the first band and below the text area.
+  grid->setContentsMargins(5, 5, 5, 5);
   grid->setVerticalSpacing(4);
   grid->setColumnStretch(0, 1);
   grid->addWidget(build_file_band(), 0, 0);
@@ -87,6 +151,13 @@ LogViewerTab::LogViewerTab(QWidget* frame_) : frame(frame_) {
   lv_textbox->setObjectName("lv_textbox");
   grid->addWidget(lv_textbox, 4, 0);
   grid->setRowStretch(4, 1);
+
+  drop_filter_ = new LogFileDropFilter(frame, this);
+  frame->setAcceptDrops(true);
+  frame->installEventFilter(drop_filter_);
+  lv_textbox->setAcceptDrops(true);
+  lv_textbox->viewport()->setAcceptDrops(true);
+  lv_textbox->viewport()->installEventFilter(drop_filter_);
 }
 
 QWidget* LogViewerTab::build_file_band() {
@@ -95,7 +166,11 @@ QWidget* LogViewerTab::build_file_band() {
   grid->setContentsMargins(5, 5, 5, 5);
   grid->addWidget(bold_label("📂 Log File:", row), 0, 0);
   log_file_dropdown = new QComboBox(row);
-  log_file_dropdown->setMinimumWidth(450);
+  // 450 wide or more whenever the window allows; at its minimum size it gives way, so that the
+  // buttons beside it never cover its arrow.
+  log_file_dropdown->setMinimumWidth(200);
+  log_file_dropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  log_file_dropdown->setMinimumContentsLength(20);
   log_file_dropdown->addItem("(none)");
   log_file_dropdown->setCurrentIndex(-1);
   grid->addWidget(log_file_dropdown, 0, 1);
@@ -141,31 +216,38 @@ QWidget* LogViewerTab::build_level_band() {
 
 QWidget* LogViewerTab::build_search_band() {
   QFrame* row = band(frame);
-  auto* line = new QHBoxLayout(row);
+  // The Part's widths in one line where they fit; otherwise whole groups move to a new line.
+  auto* line = new WrapLayout(row);
   line->setContentsMargins(5, 5, 5, 5);
-  line->addWidget(bold_label("From:", row));
   lv_from_entry = entry(155, DATE_PLACEHOLDER, row);
-  line->addWidget(lv_from_entry);
   from_picker_btn = fixed_button("📅", 30, row);
-  line->addWidget(from_picker_btn);
-  line->addWidget(bold_label("To:", row));
+  line->add_widget(group(row, {bold_label("From:", row), lv_from_entry, from_picker_btn}));
   lv_to_entry = entry(155, DATE_PLACEHOLDER, row);
-  line->addWidget(lv_to_entry);
   to_picker_btn = fixed_button("📅", 30, row);
-  line->addWidget(to_picker_btn);
+  line->add_widget(group(row, {bold_label("To:", row), lv_to_entry, to_picker_btn}));
   auto* glass = new QLabel("🔍", row);
   set_pixel_size(glass, 14);
-  line->addWidget(glass);
   lv_keyword_entry = entry(200, "Keyword search…", row);
-  line->addWidget(lv_keyword_entry);
+  line->add_widget(group(row, {glass, lv_keyword_entry}));
   apply_btn = fixed_button("Apply Filters", 100, row);
-  line->addWidget(apply_btn);
   clear_btn = fixed_button("Clear Filters", 100, row);
   clear_btn->setStyleSheet(QString("QPushButton { padding-left: 2px; padding-right: 2px; }") + GRAY_BUTTON);
-  line->addWidget(clear_btn);
-  line->addStretch(1);
+  line->add_widget(group(row, {apply_btn, clear_btn}));
 
-  const auto apply = [this] { call_controller(&SorrelSupportToolController::apply_log_filters); };
+  for (QLineEdit* date_entry : {lv_from_entry, lv_to_entry}) {
+    date_entry->setProperty("invalid", false);
+    // A mark goes as soon as the text reads as a date-time (or is emptied); it comes back only
+    // when the user is done with the entry.
+    QObject::connect(date_entry, &QLineEdit::textChanged, row, [this, date_entry] {
+      if (date_entry->property("invalid").toBool()) mark_date_entry(date_entry);
+    });
+    QObject::connect(date_entry, &QLineEdit::editingFinished, row, [this, date_entry] { mark_date_entry(date_entry); });
+  }
+  const auto apply = [this] {
+    mark_date_entry(lv_from_entry);
+    mark_date_entry(lv_to_entry);
+    call_controller(&SorrelSupportToolController::apply_log_filters);
+  };
   for (QLineEdit* field : {lv_from_entry, lv_to_entry, lv_keyword_entry}) {
     QObject::connect(field, &QLineEdit::returnPressed, row, apply);
   }
@@ -179,35 +261,41 @@ QWidget* LogViewerTab::build_search_band() {
 
 QWidget* LogViewerTab::build_stats_band() {
   QFrame* row = band(frame);
-  auto* line = new QHBoxLayout(row);
+  // Texts first; the buttons keep the right end, on a line of their own when the texts need the
+  // room (large counts, a narrow window).
+  auto* line = new WrapLayout(row, 5);
   line->setContentsMargins(5, 5, 5, 5);
-  line->setSpacing(5);
-  const auto stats_label = [&](const char* text) {
-    auto* label = new QLabel(text, row);
+  const auto stats_label = [&](QLabel* label) {
     set_pixel_size(label, 11);
     label->setStyleSheet("color: #bebebe;");
-    line->addWidget(label);
+    line->add_widget(label);
     return label;
   };
-  lv_line_count = stats_label("No log loaded");
-  lv_level_summary = stats_label("");
+  lv_line_count = stats_label(new QLabel("No log loaded", row));
+  lv_level_summary = stats_label(new QLabel("", row));
   lv_progress = new QProgressBar(row);
   lv_progress->setRange(0, 1000);
   lv_progress->setTextVisible(false);
   lv_progress->setFixedWidth(160);
   lv_progress->hide();
-  line->addWidget(lv_progress);
-  line->addStretch(1);
+  line->add_widget(lv_progress);
+  lv_feedback = new ElidedLabel("", -1, row);
+  lv_feedback->setObjectName("lv_feedback");
+  set_pixel_size(lv_feedback, 11);
+  lv_feedback->setStyleSheet("color: #1f6aa5;");
+  lv_feedback->hide();
+  line->add_widget(lv_feedback);
   const auto stats_button = [&](const QString& text, int width) {
     QPushButton* button = fixed_button(text, width, row);
     set_pixel_size(button, 12);
-    line->addWidget(button);
+    button->setFixedWidth(std::max(width, button->fontMetrics().horizontalAdvance(text) + 12));
     return button;
   };
   bottom_btn = stats_button("⬇ Bottom", 70);
   top_btn = stats_button("⬆ Top", 60);
   export_btn = stats_button("💾 Export Visible", 110);
   copy_btn = stats_button("📋 Copy Visible", 110);
+  line->add_widget(group(row, {bottom_btn, top_btn, export_btn, copy_btn}, 5), true);
 
   QObject::connect(bottom_btn, &QPushButton::clicked, row, [this] { _scroll_to_bottom(); });
   QObject::connect(top_btn, &QPushButton::clicked, row, [this] { _scroll_to_top(); });
@@ -244,6 +332,7 @@ View::LogFilterControls LogViewerTab::filter_controls() const {
 
 void LogViewerTab::render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
   lv_progress->hide();
+  lv_progress->setToolTip(QString());
   lv_textbox->set_lines(lines, QString::fromStdString(keyword));
   lv_line_count->setText(QString::fromStdString(line_count_text(lines.size(), total_lines)));
 }
@@ -267,7 +356,10 @@ void LogViewerTab::show_log_text(const std::string& text) { lv_textbox->set_text
 void LogViewerTab::append_log_text(const std::string& text) { lv_textbox->append_text(QString::fromStdString(text)); }
 
 void LogViewerTab::show_log_progress(const std::string& name, double fraction) {
-  lv_progress->setToolTip(QString("Loading %1…").arg(QString::fromStdString(name)));
+  const QString loading = QString("Loading %1…").arg(QString::fromStdString(name));
+  lv_progress->setToolTip(loading);
+  lv_line_count->setText(loading);
+  lv_level_summary->clear();
   lv_progress->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000));
   lv_progress->show();
 }
@@ -277,9 +369,47 @@ void LogViewerTab::_scroll_to_top() { lv_textbox->scroll_to_top(); }
 void LogViewerTab::_scroll_to_bottom() { lv_textbox->scroll_to_bottom(); }
 
 void LogViewerTab::open_date_time_picker(QLineEdit* target) {
-  auto* picker = new DateTimePicker(frame->window(), target, picker_clock);
+  std::optional<LocalDateTime> start;
+  if (target->text().trimmed().isEmpty()) start = loaded_log_last_time();
+  auto* picker = new DateTimePicker(frame->window(), target, picker_clock, start);
   open_picker = picker;
   picker->show();
+}
+
+std::optional<LocalDateTime> LogViewerTab::loaded_log_last_time() const {
+  if (!controller || !controller->log_all_lines) return std::nullopt;
+  const LogIndex& index = *controller->log_all_lines;
+  for (std::size_t entry = index.entry_count(); entry-- > 0;) {
+    if (index.entry_time(entry) == LogIndex::NO_TIME) continue;
+    if (const auto header = match_header_line(index.raw(index.entry_first_line(entry)))) {
+      if (auto value = _parse_user_datetime(header->datetime)) return value;
+    }
+  }
+  return std::nullopt;
+}
+
+void LogViewerTab::show_feedback(const std::string& text) {
+  lv_feedback->setText(QString::fromStdString(text));
+  lv_feedback->setVisible(!text.empty());
+  lv_feedback->updateGeometry();
+}
+
+bool LogViewerTab::mark_date_entry(QLineEdit* date_entry) {
+  const std::string text = date_entry->text().trimmed().toStdString();
+  const bool valid = text.empty() || _parse_user_datetime(text).has_value();
+  if (date_entry->property("invalid").toBool() != !valid) {
+    date_entry->setProperty("invalid", !valid);
+    date_entry->style()->unpolish(date_entry);
+    date_entry->style()->polish(date_entry);
+  }
+  date_entry->setToolTip(valid ? QString() : QString(DATE_FORMATS_TIP));
+  return valid;
+}
+
+bool LogViewerTab::load_dropped_file(const QString& path) {
+  if (!controller || !QFileInfo(path).isFile()) return false;
+  controller->add_and_load_log(path.toStdString());
+  return true;
 }
 
 }  // namespace sorrel

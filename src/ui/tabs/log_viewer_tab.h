@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "common/clock.h"
 #include "controller/view.h"
+#include "logs/local_date_time.h"
 #include "logs/log_view_texts.h"
 
 class QCheckBox;
@@ -49,7 +52,16 @@ class LogViewerTab {
   void _scroll_to_top();
   void _scroll_to_bottom();
   // Opens a picker for `entry` over the main window; it stays reachable through `open_picker`.
+  // An empty entry opens it at the loaded log's last date-time, when there is one.
   void open_date_time_picker(QLineEdit* entry);
+  // The date-time of the loaded log's last header line that names one.
+  std::optional<LocalDateTime> loaded_log_last_time() const;
+  // What an export or copy did, shown in the stats band.
+  void show_feedback(const std::string& text);
+  // Marks a From or To entry whose text is not a date-time in an accepted form; gives whether it is.
+  bool mark_date_entry(QLineEdit* entry);
+  // Loads a local log file as "Browse..." would; false when `path` is not one.
+  bool load_dropped_file(const QString& path);
 
   QWidget* const frame;
   SorrelSupportToolController* controller = nullptr;
@@ -76,6 +88,7 @@ class LogViewerTab {
   QPushButton* clear_btn = nullptr;
   QLabel* lv_line_count = nullptr;
   QLabel* lv_level_summary = nullptr;
+  QLabel* lv_feedback = nullptr;
   QProgressBar* lv_progress = nullptr;
   QPushButton* bottom_btn = nullptr;
   QPushButton* top_btn = nullptr;
@@ -89,6 +102,7 @@ class LogViewerTab {
   QWidget* build_level_band();
   QWidget* build_search_band();
   QWidget* build_stats_band();
+  QObject* drop_filter_ = nullptr;
   // Calls the controller's operation when one is set.
   template <typename Operation>
   void call_controller(Operation operation);

@@ -12,6 +12,7 @@
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/sorrel_support_tool_view.h"
 #include "ui/ui_thread.h"
+#include "ui/widgets/elided_label.h"
 
 namespace sorrel {
 namespace {
@@ -47,10 +48,23 @@ QFont sized_font(const QWidget* widget, int size, bool bold = false, bool italic
 
 QString section_button_style(const QString& background) {
   return QString(
-             "QPushButton { background: %1; color: #1a1a1a; border: none; text-align: left; padding-left: 8px; }"
-             "QPushButton:hover { background: #b3b3b3; }")
+             "QPushButton { background: %1; color: #1a1a1a; border: 2px solid transparent; text-align: left;"
+             " padding-left: 6px; }"
+             "QPushButton:hover { background: #b3b3b3; }"
+             "QPushButton:focus { border: 2px solid #1a1a1a; }")
       .arg(background);
 }
+
+constexpr int KEY_WIDTH = 250;
+
+// A card's key: 250 wide where the view allows; on a narrow view it wraps rather than push the
+// value out of sight.
+class KeyLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return {KEY_WIDTH, heightForWidth(KEY_WIDTH)}; }
+  QSize minimumSizeHint() const override { return {KEY_WIDTH / 2, QLabel::minimumSizeHint().height()}; }
+};
 
 // Posts `text` to `label` unless the label is gone by then.
 void post_label_text(const QPointer<QLabel>& label, const std::string& text) {
@@ -105,7 +119,8 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
   content_frame = new QScrollArea(frame);
   content_frame->setObjectName("summaryContent");
   content_frame->setWidgetResizable(true);
-  content_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The content follows the view's width: long texts wrap or end in "…", nothing scrolls sideways.
+  content_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   content_ = new QWidget;
   content_layout_ = new QVBoxLayout(content_);
   content_layout_->setContentsMargins(0, 0, 0, 0);
@@ -218,17 +233,20 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
     block->setColumnStretch(1, 1);
     int line = 0;
     for (const auto& [key, value] : rows) {
-      auto* key_label = new QLabel(key + ":", card);
+      auto* key_label = new KeyLabel(key + ":", card);
       key_label->setObjectName("rowKey");
       QFont bold = key_label->font();
       bold.setBold(true);
       key_label->setFont(bold);
-      key_label->setFixedWidth(250);
+      key_label->setMaximumWidth(KEY_WIDTH);
+      key_label->setWordWrap(true);
       key_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       auto* value_label = new QLabel(value, card);
       value_label->setObjectName("rowValue");
       value_label->setWordWrap(true);
       value_label->setMaximumWidth(400);
+      value_label->setMinimumWidth(80);
+      value_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       value_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       value_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
       block->addWidget(key_label, line, 0);
@@ -260,11 +278,11 @@ QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<Q
   header_row->setContentsMargins(2, 2, 2, 2);
   header_row->setSpacing(0);
   for (qsizetype i = 0; i < headers.size(); ++i) {
-    auto* label = new QLabel(headers[i], header);
+    auto* label = new ElidedLabel(headers[i], width_of(i), header);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    label->setFixedWidth(width_of(i));
+    label->setMaximumWidth(width_of(i));
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(10, 5, 10, 5);
     header_row->addWidget(label);
@@ -279,9 +297,11 @@ QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<Q
     line->setContentsMargins(2, 0, 2, 0);
     line->setSpacing(0);
     for (qsizetype i = 0; i < cells.size(); ++i) {
-      auto* label = new QLabel(cells[i], row);
+      // The column's width where the view allows it; narrower, the cell ends in "…" and its
+      // tooltip holds the whole text.
+      auto* label = new ElidedLabel(cells[i], width_of(i), row);
       label->setObjectName("tableCell");
-      label->setFixedWidth(width_of(i));
+      label->setMaximumWidth(width_of(i));
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       label->setContentsMargins(10, 3, 10, 3);
       label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -314,10 +334,20 @@ QFrame* SummaryTab::create_note_panel(const QString& text, int wrap_width) {
   label->setStyleSheet("color: #856404;");
   label->setAlignment(Qt::AlignLeft);
   if (wrap_width > 0) {
+    // Centred by stretches, not by alignment: an aligned label is given the height of the whole
+    // row's width and loses its last lines.
     label->setWordWrap(true);
     label->setMaximumWidth(wrap_width);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(label, 100);
+    row->addStretch(1);
+    layout->addLayout(row);
+  } else {
+    layout->addWidget(label, 0, Qt::AlignHCenter);
   }
-  layout->addWidget(label, 0, Qt::AlignHCenter);
   add_spaced_block(panel, 10);
   return panel;
 }

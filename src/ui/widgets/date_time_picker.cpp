@@ -60,14 +60,14 @@ QString day_style(const char* fill, const char* text) {
 
 }  // namespace
 
-DateTimePicker::DateTimePicker(QWidget* parent, QLineEdit* entry, Clock clock)
+DateTimePicker::DateTimePicker(QWidget* parent, QLineEdit* entry, Clock clock, std::optional<LocalDateTime> start)
     : QDialog(parent), target_entry(entry), clock_(std::move(clock)) {
   setWindowTitle("Select Date & Time");
   setModal(true);
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose);
 
-  const LocalDateTime seed = _parse_seed(entry ? entry->text().toStdString() : std::string(), now());
+  const LocalDateTime seed = _parse_seed(entry ? entry->text().toStdString() : std::string(), start.value_or(now()));
   _year = seed.year;
   _month = seed.month;
   _selected_day = seed.day;
@@ -87,9 +87,21 @@ DateTimePicker::DateTimePicker(QWidget* parent, QLineEdit* entry, Clock clock)
   next_btn->setStyleSheet("padding: 0;");
   _month_label = bold_label(QString(), this, 14);
   _month_label->setAlignment(Qt::AlignCenter);
+  prev_year_btn = new QPushButton("«", this);
+  prev_year_btn->setFixedWidth(30);
+  prev_year_btn->setStyleSheet("padding: 0;");
+  prev_year_btn->setToolTip("Previous year");
+  next_year_btn = new QPushButton("»", this);
+  next_year_btn->setFixedWidth(30);
+  next_year_btn->setStyleSheet("padding: 0;");
+  next_year_btn->setToolTip("Next year");
+  prev_btn->setToolTip("Previous month");
+  next_btn->setToolTip("Next month");
+  navigation->addWidget(prev_year_btn);
   navigation->addWidget(prev_btn);
   navigation->addWidget(_month_label, 1);
   navigation->addWidget(next_btn);
+  navigation->addWidget(next_year_btn);
   column->addLayout(navigation);
 
   _grid_frame = new QWidget(this);
@@ -136,6 +148,8 @@ DateTimePicker::DateTimePicker(QWidget* parent, QLineEdit* entry, Clock clock)
 
   connect(prev_btn, &QPushButton::clicked, this, [this] { _prev_month(); });
   connect(next_btn, &QPushButton::clicked, this, [this] { _next_month(); });
+  connect(prev_year_btn, &QPushButton::clicked, this, [this] { _prev_year(); });
+  connect(next_year_btn, &QPushButton::clicked, this, [this] { _next_year(); });
   connect(clear_btn, &QPushButton::clicked, this, [this] { _on_clear(); });
   connect(now_btn, &QPushButton::clicked, this, [this] { _set_now(); });
   connect(ok_btn, &QPushButton::clicked, this, [this] { _on_ok(); });
@@ -171,6 +185,20 @@ void DateTimePicker::_next_month() {
   } else {
     ++_month;
   }
+  _clamp_selected_day();
+  _draw_calendar();
+}
+
+void DateTimePicker::_prev_year() {
+  if (_year <= 1) return;
+  --_year;
+  _clamp_selected_day();
+  _draw_calendar();
+}
+
+void DateTimePicker::_next_year() {
+  if (_year >= 9999) return;
+  ++_year;
   _clamp_selected_day();
   _draw_calendar();
 }
@@ -217,11 +245,24 @@ void DateTimePicker::_draw_calendar() {
   }
   // Empty cells keep their width, so short months do not narrow the grid.
   for (int column = 0; column < 7; ++column) grid->setColumnMinimumWidth(column, CELL_WIDTH);
+  order_focus_chain();
+}
+
+void DateTimePicker::order_focus_chain() {
+  std::vector<QWidget*> chain{prev_year_btn, prev_btn, next_btn, next_year_btn};
+  for (int day = 1; day <= days_in_month(_year, _month); ++day) {
+    if (QPushButton* button = day_button(day)) chain.push_back(button);
+  }
+  chain.insert(chain.end(), {_hour_var, _min_var, _sec_var, clear_btn, now_btn, ok_btn});
+  for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void DateTimePicker::_select_day(int day) {
   _selected_day = day;
+  const bool keyboard = focusWidget() && focusWidget()->parentWidget() == _grid_frame;
   _draw_calendar();
+  // The pressed button is gone with the redraw; keyboard users go on from its successor.
+  if (QPushButton* button = day_button(day); button && keyboard) button->setFocus();
 }
 
 void DateTimePicker::_set_now() {

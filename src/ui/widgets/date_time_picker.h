@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <optional>
 #include <string_view>
 
 #include "common/clock.h"
@@ -24,14 +25,19 @@ class DateTimePicker : public QDialog {
   static constexpr const char* SELECTED_FILL = "#3b8ed0";
   static constexpr const char* TODAY_FILL = "#28a745";
 
-  // Built under `parent`, placed 4 pixels below `target_entry`; "now" comes from `clock`.
-  DateTimePicker(QWidget* parent, QLineEdit* target_entry, Clock clock = system_clock());
+  // Built under `parent`, placed 4 pixels below `target_entry`; "now" comes from `clock`. An
+  // entry whose text is no date-time starts at `start` when given, else at now.
+  DateTimePicker(QWidget* parent, QLineEdit* target_entry, Clock clock = system_clock(),
+                 std::optional<LocalDateTime> start = std::nullopt);
 
   // The entry's text as a starting value (the five user forms, date only at 00:00:00), or `now`.
   static LocalDateTime _parse_seed(std::string_view text, const LocalDateTime& now);
 
   void _prev_month();
   void _next_month();
+  // A year back or on, the month kept (29 February becomes the 28th in a common year).
+  void _prev_year();
+  void _next_year();
   void _clamp_selected_day();
   void _draw_calendar();
   void _select_day(int day);
@@ -51,6 +57,8 @@ class DateTimePicker : public QDialog {
   QComboBox* _sec_var = nullptr;
   QLabel* _month_label = nullptr;
   QWidget* _grid_frame = nullptr;
+  QPushButton* prev_year_btn = nullptr;
+  QPushButton* next_year_btn = nullptr;
   QPushButton* prev_btn = nullptr;
   QPushButton* next_btn = nullptr;
   QPushButton* clear_btn = nullptr;
@@ -61,6 +69,8 @@ class DateTimePicker : public QDialog {
   LocalDateTime now() const;
   void set_time_fields(const LocalDateTime& value);
   void place_under_entry();
+  // Tab goes from the navigation through the days, then the time, then the buttons.
+  void order_focus_chain();
 
   Clock clock_;
 };

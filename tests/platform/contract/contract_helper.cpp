@@ -5,6 +5,7 @@
 //   sleep               sleeps for a minute
 //   exit CODE TEXT      prints TEXT's bytes (given in hexadecimal) to standard output and exits with CODE
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -122,7 +123,8 @@ int run(const std::vector<std::string>& args, const native_char* self) {
   }
   if (mode == "exit" && args.size() == 3) {
     write(stdout, unhex(args[2]));
-    return std::stoi(args[1]);
+    // Taken as the 32 bits of a Windows exit code (3221225477 is 0xC0000005).
+    return static_cast<int>(static_cast<std::uint32_t>(std::stoll(args[1])));
   }
   write(stderr, "usage: helper echo|flood|hold|sleep|exit ...\n");
   return 2;

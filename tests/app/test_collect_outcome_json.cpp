@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/collect_fixture.h"
+#include "support/case_printing.h"
+#include "support/json_schema_check.h"
+
+namespace sorrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+Json documented_schema() {
+  return Json::parse(read_file_bytes(fs::path(SORREL_SOURCE_DIR) / "docs" / "collect-outcome.schema.json"));
+}
+
+struct JsonCase {
+  const char* name;
+  // Prepares the computer and gives the arguments besides --json.
+  std::function<std::vector<std::string>(const fs::path& machine, const fs::path& output)> arguments;
+  int exit_code;
+  const char* status;
+  const char* failed_step;  // the step that failed, or nullptr
+};
+SORREL_PRINT_CASE_AS(JsonCase, c.name)
+
+void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
+  Json json = Json::parse(read_file_bytes(machine / "machine.json"));
+  edit(json);
+  write_file_bytes(machine / "machine.json", json.dump(2));
+}
+
+std::vector<std::string> run_on(const fs::path& machine, const fs::path& output) {
+  return {"--machine", machine.string(), "--output", output.string(), "--no-security-log"};
+}
+
+std::vector<JsonCase> json_cases() {
+  return {
+      {"Complete", run_on, 0, "complete", nullptr},
+      {"BadOptions",
+       [](const fs::path&, const fs::path&) { return std::vector<std::string>{"--unit", "weeks"}; }, 2, "error",
+       nullptr},
+      {"NoSuchComputer",
+       [](const fs::path& machine, const fs::path& output) { return run_on(machine / "missing", output); }, 1, "error",
+       nullptr},
+      {"RunFolderCannotBeMade",
+       [](const fs::path& machine, const fs::path& output) {
+         write_file_bytes(output, "a file where the output folder should be");
+         return run_on(machine, output / "below");
+       },
+       1, "error", "run_folder"},
+      {"ProductKeyDenied",
+       [](const fs::path& machine, const fs::path& output) {
+         edit_machine_json(machine, [](Json& json) {
+           json["registry_faults"] = Json::array({{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv"},
+                                                   {"operation", "open"},
+                                                   {"error", "access_denied"}}});
+         });
+         return run_on(machine, output);
+       },
+       1, "error", "product"},
+  };
+}
+
+class CollectJsonOutcome : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(CollectJsonOutcome, FitsTheDocumentedSchemaAndTellsWhatHappened) {
+  const JsonCase& json_case = GetParam();
+  TempDir dir;
+  const fs::path machine = copy_demo_machine(dir);
+  const fs::path output = dir.path() / "out";
+  const fs::path outcome_file = dir.path() / "outcome.json";
+  std::vector<std::string> args = json_case.arguments(machine, output);
+  args.insert(args.begin(), {"--json", outcome_file.string()});
+  const CollectOutcome run = run_collect(args);
+  EXPECT_EQ(run.exit_code, json_case.exit_code) << run.out;
+
+  const Json outcome = Json::parse(read_file_bytes(outcome_file));
+  const std::vector<std::string> errors = schema_errors(documented_schema(), outcome);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors) << "\n" << outcome.dump(2);
+  EXPECT_EQ(outcome["status"], json_case.status);
+  EXPECT_EQ(outcome["redacted"], false);
+  if (json_case.exit_code == 0) {
+    EXPECT_TRUE(outcome["error"].is_null());
+    const std::string archive = outcome["archive_path"];
+    EXPECT_TRUE(fs::is_regular_file(archive));
+    // The last line of standard output names the same archive.
+    EXPECT_TRUE(run.out.ends_with(archive + "\n")) << run.out;
+    EXPECT_EQ(outcome["computer"], "LAPTOP-JS4821");
+    EXPECT_EQ(outcome["findings"]["product_installed"], true);
+    EXPECT_EQ(outcome["findings"]["connectivity_status"], "Connected");
+    EXPECT_EQ(outcome["findings"]["connectivity_code"], 200);
+    EXPECT_EQ(outcome["findings"]["bluetooth_meets_requirement"], true);
+    EXPECT_FALSE(outcome["findings"]["credential_provider_conflicts"].empty());
+    for (const Json& step : outcome["steps"]) {
+      EXPECT_NE(step["status"], "failed") << step.dump();
+      if (step["name"] == "event_logs") {
+        EXPECT_EQ(step["status"], "ok");
+      }
+    }
+  } else {
+    EXPECT_TRUE(outcome["archive_path"].is_null());
+    EXPECT_FALSE(outcome["error"].get<std::string>().empty());
+    if (json_case.failed_step) {
+      bool found = false;
+      for (const Json& step : outcome["steps"]) {
+        if (step["name"] == json_case.failed_step) {
+          found = true;
+          EXPECT_EQ(step["status"], "failed");
+          EXPECT_EQ(step["error"], outcome["error"]);
+        }
+      }
+      EXPECT_TRUE(found) << json_case.failed_step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CollectJsonOutcome, ::testing::ValuesIn(json_cases()),
+                         [](const ::testing::TestParamInfo<JsonCase>& info) { return std::string(info.param.name); });
+
+TEST(CollectJsonOutcome, AFileThatCannotBeWrittenFailsTheRun) {
+  TempDir dir;
+  const fs::path machine = copy_demo_machine(dir);
+  const CollectOutcome run = run_collect({"--machine", machine.string(), "--output", (dir.path() / "out").string(),
+                                          "--json", (dir.path() / "no" / "such" / "outcome.json").string()});
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  EXPECT_NE(run.out.find("cannot write the JSON outcome"), std::string::npos) << run.out;
+}
+
+TEST(CollectJsonOutcome, VersionIsPrinted) {
+  const CollectOutcome run = run_collect({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.out.starts_with("SorrelSupportCollect 1.")) << run.out;
+}
+
+}  // namespace
+}  // namespace sorrel::testing

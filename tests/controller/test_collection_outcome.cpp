@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "report/redaction.h"
+#include "support/recording_view.h"
+#include "support/temp_dir.h"
+
+namespace sorrel {
+namespace {
+
+using testing::RecordingView;
+using testing::TempDir;
+
+class Probes : public DiagnosticsProbes {
+ public:
+  std::string failing;
+  Value get_sorrel_info() const override { return answer("product", {{"installed", true}, {"version", "4.3.1.207"}}); }
+  Value get_system_info() const override { return answer("system", {{"os", "Windows 11 Pro"}}); }
+  Value get_time_sync_info() const override {
+    return answer("time", {{"sync_status", "Not Synchronized"}, {"time_skew_seconds", 135}});
+  }
+  Value get_security_info() const override { return answer("security", Value::object()); }
+  Value get_bluetooth_info() const override {
+    return answer("bluetooth", {{"status", "OK"}, {"version", "4.0"}, {"meets_requirement", true}});
+  }
+  Value get_registry_info() const override { return answer("registry", Value::object()); }
+  Value analyze_credential_providers() const override {
+    return answer("providers", {{"total", 2}, {"conflicts", Value::array({make_conflict_entry("{g}", "Other", "r")})}});
+  }
+  Value get_network_info() const override { return answer("network", Value::object()); }
+  Value check_sorrel_connectivity() const override {
+    return answer("connectivity", {{"status", "Failed"}, {"code", 503}, {"error", "HTTP 503"}});
+  }
+  Value get_policy_info() const override { return answer("policies", Value::object()); }
+  Value get_tls_info() const override { return answer("tls", {{"TLS 1.2", {{"enabled", true}, {"status", "Enabled"}}}}); }
+
+ private:
+  Value answer(const std::string& name, Value section) const {
+    if (name == failing) throw std::runtime_error(name + " broke for CONTOSO\\jsmith");
+    return section;
+  }
+};
+
+class Gatherer : public LogGathering {
+ public:
+  mutable int exports = 0;
+  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+    log("  Copied: C:\\Users\\jsmith\\sorrel.log");
+    return false;
+  }
+  std::pair<bool, bool> export_event_logs(const std::string&, const CollectionParams&, const LineSink&) const override {
+    ++exports;
+    return {true, true};
+  }
+};
+
+// Writes one report naming the user, so redaction has something to do, and packs by renaming.
+class Writer : public ReportOutput {
+ public:
+  void write_sorrel_support_log(const std::string& dir, const ReportData&) const override {
+    std::ofstream(std::filesystem::path(dir) / "SorrelSupport.log") << "Username: jsmith\r\n";
+  }
+  void write_credprov_file(const std::string&, const Value&) const override {}
+  void write_network_file(const std::string&, const Value&) const override {}
+  void write_tls_file(const std::string&, const Value&) const override {}
+  void write_policy_file(const std::string&, const Value&) const override {}
+  std::string create_zip(const std::string& dir, const std::string& parent) const override {
+    const auto archive = std::filesystem::path(parent) / "SorrelSupport2026-12-15-10-00-00.zip";
+    std::filesystem::rename(dir, archive);  // a folder standing in for the archive
+    return archive.string();
+  }
+};
+
+// A window whose status texts are worded differently: the outcome must not depend on them.
+class TranslatingView : public RecordingView {
+ public:
+  void update_status(const std::string& text, double fraction) override {
+    RecordingView::update_status(text == "Complete!" ? "Fertig!" : text, fraction);
+  }
+  void collection_finished(const CollectionOutcome& outcome) override { finished.push_back(outcome); }
+  std::vector<CollectionOutcome> finished;
+};
+
+struct OutcomeRun {
+  explicit OutcomeRun(const CollectionParams& params) {
+    view->options = params;
+    ControllerServices services;
+    services.probes = probes;
+    services.gatherer = gatherer;
+    services.writer = std::make_shared<Writer>();
+    services.clock = [] { return std::chrono::system_clock::from_time_t(1700000000); };
+    controller = std::make_shared<SorrelSupportToolController>(view, std::move(services));
+  }
+  // Posted callbacks hold the view: run them, so none outlives the test.
+  ~OutcomeRun() { view->drain(); }
+  std::shared_ptr<TranslatingView> view = std::make_shared<TranslatingView>();
+  std::shared_ptr<Probes> probes = std::make_shared<Probes>();
+  std::shared_ptr<Gatherer> gatherer = std::make_shared<Gatherer>();
+  std::shared_ptr<SorrelSupportToolController> controller;
+};
+
+CollectionParams params_in(const TempDir& dir) {
+  CollectionParams params;
+  params.output_path = (dir.path() / "out").string();
+  return params;
+}
+
+const StepOutcome& step(const CollectionOutcome& outcome, const std::string& name) {
+  for (const StepOutcome& entry : outcome.steps) {
+    if (entry.name == name) return entry;
+  }
+  throw std::logic_error("no step " + name);
+}
+
+TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
+  TempDir dir;
+  OutcomeRun run(params_in(dir));
+  const CollectionOutcome outcome = run.controller->run_collection();
+  run.view->drain();
+  EXPECT_EQ(run.view->statuses.back().text, "Fertig!");
+  EXPECT_TRUE(outcome.complete());
+  EXPECT_EQ(collector_exit_status(outcome), 0);
+  EXPECT_EQ(outcome.archive_path, (dir.path() / "out" / "SorrelSupport2026-12-15-10-00-00.zip").string());
+  EXPECT_TRUE(std::filesystem::exists(outcome.archive_path));
+  EXPECT_TRUE(outcome.error.empty());
+  ASSERT_EQ(run.view->finished.size(), 1U);  // the window is handed the same outcome
+  EXPECT_EQ(run.view->finished[0].archive_path, outcome.archive_path);
+
+  std::vector<std::string> names;
+  for (const StepOutcome& entry : outcome.steps) names.push_back(entry.name);
+  const std::vector<std::string> expected{"run_folder", "product", "system", "time_sync", "security", "bluetooth",
+                                          "registry", "credential_providers", "network", "connectivity", "policies",
+                                          "tls", "product_logs", "event_logs", "reports", "redaction", "archive"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(step(outcome, "product_logs").state, StepOutcome::State::failed);  // the copy returned false
+  EXPECT_EQ(step(outcome, "event_logs").state, StepOutcome::State::ok);
+  EXPECT_EQ(step(outcome, "redaction").state, StepOutcome::State::skipped);
+  EXPECT_EQ(step(outcome, "redaction").error, "not selected");
+  EXPECT_EQ(step(outcome, "archive").state, StepOutcome::State::ok);
+
+  EXPECT_EQ(outcome.findings["clock_skew_seconds"], 135);
+  EXPECT_EQ(outcome.findings["connectivity_code"], 503);
+  EXPECT_EQ(outcome.findings["credential_provider_conflicts"][0]["name"], "Other");
+  EXPECT_EQ(outcome.findings["tls12_state"], "Enabled");
+}
+
+TEST(CollectionOutcome, AFailureNamesItsStepAndTheStepsNeverReached) {
+  TempDir dir;
+  OutcomeRun run(params_in(dir));
+  run.probes->failing = "connectivity";
+  const CollectionOutcome outcome = run.controller->run_collection();
+  EXPECT_FALSE(outcome.complete());
+  EXPECT_EQ(collector_exit_status(outcome), 1);
+  EXPECT_TRUE(outcome.archive_path.empty());
+  EXPECT_EQ(outcome.error, "connectivity broke for CONTOSO\\jsmith");
+  EXPECT_EQ(step(outcome, "connectivity").state, StepOutcome::State::failed);
+  EXPECT_EQ(step(outcome, "connectivity").error, outcome.error);
+  EXPECT_EQ(step(outcome, "network").state, StepOutcome::State::ok);
+  EXPECT_EQ(step(outcome, "archive").state, StepOutcome::State::skipped);
+  EXPECT_EQ(step(outcome, "archive").error, "not reached");
+  // Findings of the sections gathered before the failure; the rest are null.
+  EXPECT_EQ(outcome.findings["product_version"], "4.3.1.207");
+  EXPECT_TRUE(outcome.findings["connectivity_status"].is_null());
+}
+
+TEST(CollectionOutcome, RedactingLeavesEventLogsOutAndPutsTheMapBesideTheArchive) {
+  TempDir dir;
+  CollectionParams params = params_in(dir);
+  params.redact = true;
+  OutcomeRun run(params);
+  const CollectionOutcome outcome = run.controller->run_collection();
+  run.view->drain();
+  ASSERT_TRUE(outcome.complete()) << outcome.error;
+  EXPECT_EQ(run.gatherer->exports, 0);
+  EXPECT_EQ(step(outcome, "event_logs").state, StepOutcome::State::skipped);
+  EXPECT_EQ(step(outcome, "event_logs").error, "left out when redacting");
+  EXPECT_EQ(step(outcome, "redaction").state, StepOutcome::State::ok);
+  EXPECT_EQ(outcome.redaction_map_path,
+            (dir.path() / "out" / "SorrelSupport2026-12-15-10-00-00-redaction-map.txt").string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(outcome.redaction_map_path));
+  std::ifstream report(std::filesystem::path(outcome.archive_path) / "SorrelSupport.log");
+  std::string line;
+  std::getline(report, line);
+  EXPECT_EQ(line, "Username: user-1\r");
+  bool said_left_out = false;
+  for (const std::string& shown : run.view->lines) {
+    EXPECT_EQ(shown.find("jsmith"), std::string::npos) << shown;
+    said_left_out = said_left_out || shown == "Event logs left out: binary exports cannot be redacted";
+  }
+  EXPECT_TRUE(said_left_out);
+}
+
+}  // namespace
+}  // namespace sorrel
