@@ -18,7 +18,8 @@ rm -rf "$work"
 mkdir -p "$work/pages" "$out"
 start_wine_session "$PWD/$build_dir/wineprefix"
 import_machine "$wine_dir/wine64" "$build_dir/tools/standin/sorrel-standin.exe" "$PWD/machines/demo" "$work"
-QT_QPA_PLATFORM=windows "$wine_dir/wine64" "$build_dir/src/app/SorrelSupportToolScreenshots.exe" \
+# FreeType, as in the window's tests: Wine's GDI metrics put line edits' text outside the field.
+"$wine_dir/wine64" "$build_dir/src/app/SorrelSupportToolScreenshots.exe" -platform windows:fontengine=freetype \
   "$(windows_path "$work/pages")" | tr -d '\r'
 for page in collect-after-run log-viewer summary; do
   cp "$work/pages/$page.png" "$out/windows-$page.png"

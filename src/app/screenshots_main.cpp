@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <cstdio>
 #include <memory>
@@ -40,13 +41,15 @@ bool save(QWidget& window, const QDir& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("Usage: SorrelSupportToolScreenshots DIR\n", stderr);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt takes its own options (-platform NAME wins over the variable) before ours are counted.
+  QApplication application(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() != 2) {
+    std::fputs("Usage: SorrelSupportToolScreenshots [-platform NAME] DIR\n", stderr);
     return 2;
   }
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  const QDir folder(arguments.at(1));
   if (!QDir().mkpath(folder.path())) return 1;
 
   sorrel::platform::Host host = sorrel::platform::make_host();
@@ -75,7 +78,8 @@ int main(int argc, char** argv) {
   window.tabview->setCurrentIndex(1);
   // The viewer with the computer's current product log, once it has loaded.
   window.log_viewer_tab->load_current_btn->click();
-  waited.restart();
+  QElapsedTimer waited;
+  waited.start();
   while ((window.log_viewer_tab->lv_line_count->text() == "No log loaded" ||
           window.log_viewer_tab->lv_progress->isVisible()) &&
          waited.elapsed() < 60000) {

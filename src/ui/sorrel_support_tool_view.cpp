@@ -68,7 +68,7 @@ std::optional<std::string> open_log_dialog(QWidget* parent, const std::string& s
   const QString chosen = QFileDialog::getOpenFileName(
       parent, "Select Sorrel Log File", QString::fromStdString(start_folder), "Log files (*.log);;All files (*.*)");
   if (chosen.isEmpty()) return std::nullopt;
-  return chosen.toStdString();
+  return QDir::toNativeSeparators(chosen).toStdString();
 }
 
 std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& initial_name) {
@@ -78,7 +78,7 @@ std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& i
   dialog.setDefaultSuffix("log");
   dialog.selectFile(QString::fromStdString(initial_name));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
     }
   });
   connect(collect_tab->open_folder_btn, &QPushButton::clicked, this, [this] {
-    const QString folder = QFileInfo(collect_tab->archive_path).absolutePath();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(collect_tab->archive_path).absolutePath());
     if (open_folder && !collect_tab->archive_path.isEmpty()) open_folder(folder);
   });
   connect(collect_tab->copy_path_btn, &QPushButton::clicked, this, [this] {

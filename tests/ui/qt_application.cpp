@@ -16,12 +16,18 @@ namespace {
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // Made here, not when registered: with Qt linked statically, Qt's own statics may not be ready
+    // during this program's static initialisation (a Windows build hung there).
+    scratch_ = std::make_unique<QTemporaryDir>();
+    // SORREL_TEST_QPA names the platform where QT_QPA_PLATFORM cannot reach the program (Wine
+    // passes no QT_* variable to Windows programs).
+    if (qEnvironmentVariableIsSet("SORREL_TEST_QPA")) qputenv("QT_QPA_PLATFORM", qgetenv("SORREL_TEST_QPA"));
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen") {
       const double dpr = qEnvironmentVariableIsSet("SORREL_TEST_DPR") ? qgetenv("SORREL_TEST_DPR").toDouble() : 1.0;
       // SORREL_TEST_PHYSICAL_SCREEN: 1920 x 1080 device pixels, as a scaled laptop display.
       const double size_scale = qEnvironmentVariableIsSet("SORREL_TEST_PHYSICAL_SCREEN") ? 1.0 : dpr;
-      const QString config = scratch_.filePath("offscreen.json");
+      const QString config = scratch_->filePath("offscreen.json");
       QFile file(config);
       if (file.open(QIODevice::WriteOnly)) {
         // Physical pixels: the logical screen stays 1920 x 1080 at every ratio.
@@ -36,8 +42,8 @@ class QtApplicationEnvironment : public ::testing::Environment {
       qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
     }
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch_.filePath("settings"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, scratch_.filePath("settings-system"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch_->filePath("settings"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, scratch_->filePath("settings-system"));
     application_ = new QApplication(argc_, argv_);
     QCoreApplication::setOrganizationName("Sorrel Security Tests");
     QCoreApplication::setApplicationName("tests_ui");
@@ -45,10 +51,11 @@ class QtApplicationEnvironment : public ::testing::Environment {
   void TearDown() override {
     delete application_;
     application_ = nullptr;
+    scratch_.reset();
   }
 
  private:
-  QTemporaryDir scratch_;
+  std::unique_ptr<QTemporaryDir> scratch_;
   int argc_ = 1;
   char name_[16] = "tests_ui";
   char* argv_[2] = {name_, nullptr};

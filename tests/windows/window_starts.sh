@@ -19,7 +19,7 @@ foreign="$("$objdump" -p "$window" | awk '/DLL Name:/ { print $3 }' | grep -Ei '
 rm -rf "$work"
 mkdir -p "$work"
 status=0
-SORREL_STARTUP_PROBE="$(windows_path "$work/painted.txt")" QT_QPA_PLATFORM=windows \
+SORREL_STARTUP_PROBE="$(windows_path "$work/painted.txt")" \
   timeout 120 "$wine" "$window" >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
 [ -s "$work/stderr.txt" ] && sed 's/^/stderr: /' "$work/stderr.txt" >&2
 [ "$status" -eq 0 ] || fail "the window exited with $status"

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStyle>
@@ -104,7 +105,8 @@ class LogFileDropFilter : public QObject {
  private:
   static QString local_file(const QMimeData* data) {
     if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
-    const QString path = data->urls().front().toLocalFile();
+    // Qt's separators are '/'; the rest of the tool shows and keeps the system's own.
+    const QString path = QDir::toNativeSeparators(data->urls().front().toLocalFile());
     return QFileInfo(path).isFile() ? path : QString();
   }
   LogViewerTab* tab_;
