@@ -17,7 +17,7 @@ built=$SECONDS
 
 . scripts/lib/wine-session.sh
 start_wine_session "$PWD/$build_dir/wineprefix"
-ctest --test-dir "$build_dir" --output-on-failure --timeout 300
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j2
 end_wine_session
 trap - EXIT
 tested=$SECONDS

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   window.set_controller(controller.get());
   controller->refresh_loglevel_status();
   // Keep the archive out of the computer's own folders.
-  window.collect_tab->output_path->setText(QDir::temp().filePath("sorrel-screenshots-run"));
+  window.collect_tab->output_path->setText(QDir::toNativeSeparators(QDir::temp().filePath("sorrel-screenshots-run")));
   window.show();
 
   const auto run_collection = [&window] {

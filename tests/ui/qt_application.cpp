@@ -16,8 +16,8 @@ namespace {
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    // Made here, not when registered: with Qt linked statically, Qt's own statics may not be ready
-    // during this program's static initialisation (a Windows build hung there).
+    // Made here, not when registered: with Qt linked statically (the Windows build), nothing orders
+    // Qt's own static initialisation before this program's.
     scratch_ = std::make_unique<QTemporaryDir>();
     // SORREL_TEST_QPA names the platform where QT_QPA_PLATFORM cannot reach the program (Wine
     // passes no QT_* variable to Windows programs).
