@@ -106,7 +106,8 @@ Options parse_options(const std::vector<std::string>& args) {
       if (options.json->empty()) throw UsageError{"--json needs a file name"};
     } else if (name == "--record") {
       const std::string text = value();
-      const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+      const bool digits =
+          !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
       if (!digits || std::stoll(text) < 1 || std::stoll(text) > kMaxRecordSeconds) {
         throw UsageError{"--record needs a number of seconds from 1 to " + std::to_string(kMaxRecordSeconds) +
                          ", not '" + text + "'"};
@@ -151,7 +152,6 @@ Options parse_options(const std::vector<std::string>& args) {
   if (options.network_trace && !options.record_seconds) throw UsageError{"--network-trace needs --record"};
   return options;
 }
-
 
 // The --json value among `args`, found before the options are checked, so that bad options are
 // reported there too.
@@ -206,8 +206,9 @@ sorrel::CollectionOutcome record_and_collect(sorrel::ReproductionRecorder& recor
     recorder.tick();
   }
   if (recorder.last_outcome()) return *recorder.last_outcome();
-  sorrel::CollectionOutcome outcome = failed_before_run(
-      recorder.start_error().empty() ? std::string("the recording ended without a collection") : recorder.start_error());
+  sorrel::CollectionOutcome outcome =
+      failed_before_run(recorder.start_error().empty() ? std::string("the recording ended without a collection")
+                                                       : recorder.start_error());
   outcome.findings = nullptr;
   return outcome;
 }

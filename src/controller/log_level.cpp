@@ -108,7 +108,9 @@ void SorrelSupportToolController::refresh_loglevel_status() {
   view_->set_loglevel_choice(shown.choice);
 }
 
-void SorrelSupportToolController::set_log_level() { write_log_level(loglevel_word_for_button(view_->loglevel_choice())); }
+void SorrelSupportToolController::set_log_level() {
+  write_log_level(loglevel_word_for_button(view_->loglevel_choice()));
+}
 
 bool SorrelSupportToolController::write_log_level(const std::string& word) {
   try {

@@ -115,8 +115,9 @@ void ReproductionRecorder::start_recording() {
   try {
     marker_path_ = recording_marker_path(*services.host.facts);
     if (!marker_path_) {
-      throw std::runtime_error("the environment variable ProgramData is not set, so an early end of the tool could "
-                               "not put the log level back");
+      throw std::runtime_error(
+          "the environment variable ProgramData is not set, so an early end of the tool could "
+          "not put the log level back");
     }
     // The run folder of the collection to come, made now so that the trace can be written into it.
     params_.run_folder_name = "SorrelSupport_" + format_local_time(started_, "%Y-%m-%d-%H-%M-%S");
@@ -272,14 +273,13 @@ void ReproductionRecorder::write_recording_note() const {
   const std::string window_start = date_time(started_ - RECORDING_LEAD_TIME);
   const std::string text =
       "Recorded reproduction\r\n"
-      "Started: " + date_time(started_) + "\r\n" +
-      "Ended: " + date_time(ended_) +
+      "Started: " +
+      date_time(started_) + "\r\n" + "Ended: " + date_time(ended_) +
       (stop_reason_ == StopReason::time_limit ? " (time limit of " + minutes_text(choices_.time_limit) + " reached)"
                                               : " (stopped by the user)") +
       "\r\n"
-      "Logs and event logs from: " + window_start + "\r\n" +
-      "Product log level: " + level_note_ + "\r\n" +
-      "Network trace: " + trace_note_ + "\r\n";
+      "Logs and event logs from: " +
+      window_start + "\r\n" + "Product log level: " + level_note_ + "\r\n" + "Network trace: " + trace_note_ + "\r\n";
   const fs::path path = path_from_utf8(platform::join_path(run_folder_, RECORDING_NOTE_FILE));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -291,8 +291,8 @@ void ReproductionRecorder::collect_in_worker() {
   try {
     stop_trace();
     save_marker_quietly();
-    say_from_worker("Recording from " + date_time(started_) + " to " + time_of_day(ended_) +
-                    "; logs collected from " + time_of_day(started_ - RECORDING_LEAD_TIME));
+    say_from_worker("Recording from " + date_time(started_) + " to " + time_of_day(ended_) + "; logs collected from " +
+                    time_of_day(started_ - RECORDING_LEAD_TIME));
     write_recording_note();
   } catch (const std::exception& failure) {
     say_from_worker(std::string("  ERROR: ") + failure.what());

@@ -30,7 +30,8 @@ ToolRun run_tool(const platform::CommandRunner& commands, const std::string& pro
     case CommandOutcome::exited:
       if (run.result.exit_code != 0) {
         run.failure = "exit " + std::to_string(run.result.exit_code);
-        const std::string detail = trim(run.result.stderr_text.empty() ? run.result.stdout_text : run.result.stderr_text);
+        const std::string detail =
+            trim(run.result.stderr_text.empty() ? run.result.stdout_text : run.result.stderr_text);
         if (!detail.empty()) run.failure += ": " + detail;
       }
       break;
@@ -55,8 +56,9 @@ std::vector<std::string> trace_start_arguments(TraceTool tool, const std::string
   if (tool == TraceTool::pktmon) {
     return {"start", "--capture", "--file-name", trace_file, "--file-size", size, "--log-mode", "circular"};
   }
-  return {"trace",        "start",         "capture=yes",   "report=disabled", "persistent=no",
-          "filemode=circular", "overwrite=yes", "maxsize=" + size, "tracefile=" + trace_file};
+  return {"trace",           "start",           "capture=yes",
+          "report=disabled", "persistent=no",   "filemode=circular",
+          "overwrite=yes",   "maxsize=" + size, "tracefile=" + trace_file};
 }
 
 std::vector<std::string> trace_stop_arguments(TraceTool tool) {
@@ -75,9 +77,8 @@ std::optional<TraceTool> start_network_trace(const platform::CommandRunner& comm
     const std::string name = trace_tool_name(tool);
     log("  Starting network trace with " + name + "...");
     if (before_start) before_start(tool);
-    const ToolRun run =
-        run_tool(commands, trace_tool_path(tool, system32), trace_start_arguments(tool, trace_file),
-                 trace_start_timeout_seconds);
+    const ToolRun run = run_tool(commands, trace_tool_path(tool, system32), trace_start_arguments(tool, trace_file),
+                                 trace_start_timeout_seconds);
     if (run.failure.empty()) {
       log("  Network trace started: " + std::string(NETWORK_TRACE_FILE) + " (" + name + ", at most " +
           std::to_string(NETWORK_TRACE_MAX_MB) + " MB)");

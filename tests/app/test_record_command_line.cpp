@@ -87,9 +87,14 @@ TEST(RecordCommandLine, RecordsCollectsAndPutsEverythingBack) {
 }
 
 TEST(RecordCommandLine, BadRecordOptionsExitTwo) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--record", "0"}, {"--record", "abc"}, {"--record", "86401"}, {"--record", "-5"}, {"--record"},
-           {"--network-trace"}, {"--record", "5", "--network-trace=yes"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--record", "0"},
+                                             {"--record", "abc"},
+                                             {"--record", "86401"},
+                                             {"--record", "-5"},
+                                             {"--record"},
+                                             {"--network-trace"},
+                                             {"--record", "5", "--network-trace=yes"}}) {
     const CollectOutcome outcome = run_collect(args);
     EXPECT_EQ(outcome.exit_code, 2) << ::testing::PrintToString(args) << outcome.out;
   }

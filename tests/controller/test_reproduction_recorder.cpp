@@ -140,7 +140,8 @@ struct Recording {
     return std::find(view->lines.begin(), view->lines.end(), text) != view->lines.end();
   }
   bool has_line_starting(const std::string& text) const {
-    return std::any_of(view->lines.begin(), view->lines.end(), [&](const auto& line) { return line.starts_with(text); });
+    return std::any_of(view->lines.begin(), view->lines.end(),
+                       [&](const auto& line) { return line.starts_with(text); });
   }
   // The files of the one archive in the output folder, unpacked.
   std::map<std::string, std::string> archive() const {
@@ -317,7 +318,7 @@ TEST(ReproductionRecorder, MarkerTakesOnlyKnownLevelsAndToolsAndIsRemovedAfterOn
 // A trace tool that is missing or fails: the recording goes on without it, and says so.
 struct TraceCase {
   const char* name;
-  const char* absent_tools;  // JSON list
+  const char* absent_tools;         // JSON list
   const char* pktmon_start_answer;  // a commands entry put first, or ""
   const char* expected_line;
   const char* expected_tool;  // "pktmon", "netsh" or "" for none
@@ -367,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"PktmonMissingNetshUsed", R"(["pktmon.exe"])", "",
                   "  pktmon is not available (The system cannot find the file specified.); using netsh trace", "netsh"},
         TraceCase{"BothMissing", R"(["pktmon.exe", "netsh.exe"])", "",
-                  "  Network trace not started: netsh could not start: The system cannot find the file specified.",
-                  ""},
+                  "  Network trace not started: netsh could not start: The system cannot find the file specified.", ""},
         TraceCase{"PktmonFails", "[]",
                   R"({"program": "pktmon.exe", "args_pattern": ["start", ".*", ".*", ".*", ".*", ".*", ".*", ".*"],
                       "exit_code": 5, "stderr": "Access is denied.\r\n"})",

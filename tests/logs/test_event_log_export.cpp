@@ -160,8 +160,8 @@ TEST(ExportEventLogs, WindowFromAStartIsTheMillisecondsSinceItRoundedUp) {
   const struct {
     system_clock::duration before;
     const char* bound;
-  } cases[] = {{minutes(12), "720000"}, {milliseconds(1500) + microseconds(1), "1501"}, {seconds(0), "0"},
-               {-seconds(5), "0"}};
+  } cases[] = {
+      {minutes(12), "720000"}, {milliseconds(1500) + microseconds(1), "1501"}, {seconds(0), "0"}, {-seconds(5), "0"}};
   testing::TempFolder folder;
   for (const auto& c : cases) {
     ScriptedRunner runner({exited(0), exited(0)});
@@ -170,9 +170,11 @@ TEST(ExportEventLogs, WindowFromAStartIsTheMillisecondsSinceItRoundedUp) {
     params.time_unit = "Day(s)";
     params.window_start = now - c.before;
     params.export_sec_logs = false;
-    export_windows_event_logs(runner, "wevtutil.exe", folder.str(), params, [](const std::string&) {}, now);
+    export_windows_event_logs(
+        runner, "wevtutil.exe", folder.str(), params, [](const std::string&) {}, now);
     ASSERT_EQ(runner.calls.size(), 1U);
-    EXPECT_EQ(runner.calls[0].args[2], std::string("/q:*[System[TimeCreated[timediff(@SystemTime) <= ") + c.bound + "]]]");
+    EXPECT_EQ(runner.calls[0].args[2],
+              std::string("/q:*[System[TimeCreated[timediff(@SystemTime) <= ") + c.bound + "]]]");
   }
 }
 

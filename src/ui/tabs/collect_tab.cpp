@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <QStyle>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -257,8 +257,9 @@ QWidget* CollectTab::build_controls_band() {
   record_btn->setObjectName("recordButton");
   record_btn->setFont(bold_font(*record_btn, 14));
   record_btn->setFixedHeight(40);
-  record_btn->setToolTip("Raises the product's log level to Trace while the user reproduces the problem, then "
-                         "puts it back and collects exactly that time");
+  record_btn->setToolTip(
+      "Raises the product's log level to Trace while the user reproduces the problem, then "
+      "puts it back and collects exactly that time");
   QObject::connect(record_btn, &QPushButton::clicked, record_btn, [this] {
     if (!recorder) return;
     if (recording_phase == View::RecordingPhase::recording) {
@@ -368,7 +369,7 @@ void CollectTab::show_recording_phase(View::RecordingPhase phase) {
   recording_phase = phase;
   const bool idle = phase == Phase::idle;
   record_btn->setText(phase == Phase::recording || phase == Phase::stopping ? "Stop and Collect"
-                                                                           : "Record Reproduction");
+                                                                            : "Record Reproduction");
   record_btn->setProperty("recording", phase == Phase::recording);
   record_btn->style()->unpolish(record_btn);
   record_btn->style()->polish(record_btn);
