@@ -144,19 +144,8 @@ QWidget* CollectTab::build_collection_options() {
   time_unit_var->setFixedWidth(90);
   time_row->addWidget(time_value);
   time_row->addWidget(time_unit_var);
-  // A recording's own time: it ends by itself after this many minutes.
-  time_row->addSpacing(20);
-  auto* limit_label = new QLabel("Recording stops after:", panel);
-  recording_limit = new QSpinBox(panel);
-  recording_limit->setRange(1, 240);
-  recording_limit->setValue(15);
-  recording_limit->setSuffix(" min");
-  recording_limit->setAccelerated(true);
-  limit_label->setBuddy(recording_limit);
-  time_row->addWidget(limit_label);
-  time_row->addWidget(recording_limit);
   time_row->addStretch(1);
-  grid->addLayout(time_row, 2, 1, 1, 2);
+  grid->addLayout(time_row, 2, 1);
 
   auto* checks = new QGridLayout;
   checks->setHorizontalSpacing(20);
@@ -277,6 +266,17 @@ QWidget* CollectTab::build_controls_band() {
   auto* record_row = new QHBoxLayout;
   record_row->setContentsMargins(10, 0, 0, 0);
   record_row->addWidget(record_btn);
+  // The recording's own time: it ends by itself after this many minutes.
+  recording_limit = new QSpinBox(band);
+  recording_limit->setRange(1, 240);
+  recording_limit->setValue(15);
+  recording_limit->setPrefix("max ");
+  recording_limit->setSuffix(" min");
+  recording_limit->setAccelerated(true);
+  recording_limit->setToolTip("A recording stops by itself after this many minutes");
+  recording_limit->setAccessibleName("Recording stops after (minutes)");
+  recording_limit->setFixedHeight(40);
+  record_row->addWidget(recording_limit);
   record_row->addStretch(1);
   buttons->addLayout(record_row, 0, 2);
   column->addLayout(buttons);
@@ -375,6 +375,7 @@ void CollectTab::show_recording_phase(View::RecordingPhase phase) {
   record_btn->style()->polish(record_btn);
   // The options are taken when the recording starts, and the level is the recording's to manage.
   options_panel->setEnabled(idle);
+  recording_limit->setEnabled(idle);
   for (QRadioButton* button : {loglevel_info, loglevel_debug, loglevel_trace}) button->setEnabled(idle);
   // "Collect Diagnostics" waits while recording; a stopped recording's own run enables it again.
   if (phase == Phase::starting || phase == Phase::recording) {
