@@ -275,8 +275,7 @@ QWidget* CollectTab::build_controls_band() {
   recording_limit->setAccelerated(true);
   recording_limit->setToolTip("A recording stops by itself after this many minutes");
   recording_limit->setAccessibleName("Recording stops after (minutes)");
-  recording_limit->setFixedHeight(40);
-  record_row->addWidget(recording_limit);
+  record_row->addWidget(recording_limit, 0, Qt::AlignVCenter);
   record_row->addStretch(1);
   buttons->addLayout(record_row, 0, 2);
   column->addLayout(buttons);
