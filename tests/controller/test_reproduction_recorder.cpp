@@ -14,6 +14,7 @@
 #include "controller/recording_marker.h"
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "support/case_printing.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
 
@@ -323,6 +324,8 @@ struct TraceCase {
   const char* expected_line;
   const char* expected_tool;  // "pktmon", "netsh" or "" for none
 };
+
+SORREL_PRINT_CASE_AS(TraceCase, std::string(c.name))
 
 class TraceTools : public ::testing::TestWithParam<TraceCase> {};
 
