@@ -1,15 +1,19 @@
 // SorrelSupportCollect: one collection run without a window, for management tools and scripts.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/outcome_file.h"
 #include "app/terminal_view.h"
+#include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/tool_paths.h"
@@ -40,6 +44,10 @@ constexpr const char* kUsage =
     "  --redact                replace personal data by tokens (user-1, host-1, ...); event logs are\n"
     "                          left out; the token map is written beside the archive\n"
     "  --json FILE             write the run's outcome as JSON to FILE (docs/collect-outcome.md)\n"
+    "  --record SECONDS        record a reproduction first: the product's log level at Trace for\n"
+    "                          SECONDS (1 to 86400; Ctrl+C stops early), then put back, and the\n"
+    "                          logs collected from 5 minutes before the recording's start\n"
+    "  --network-trace         with --record: capture network traffic into the archive too\n"
 #ifndef _WIN32
     "  --machine DIR           the simulated computer to run against\n"
 #endif
@@ -48,8 +56,13 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 after a complete run, 1 after an error, 2 for bad options.\n";
 
+// The longest recording the command line takes: one day.
+constexpr long long kMaxRecordSeconds = 86400;
+
 struct Options {
   sorrel::CollectionParams params;
+  std::optional<long long> record_seconds;
+  bool network_trace = false;
   std::optional<std::string> output;
   std::optional<std::string> machine;
   std::optional<std::string> json;
@@ -91,6 +104,18 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (name == "--json") {
       options.json = value();
       if (options.json->empty()) throw UsageError{"--json needs a file name"};
+    } else if (name == "--record") {
+      const std::string text = value();
+      const bool digits =
+          !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoll(text) < 1 || std::stoll(text) > kMaxRecordSeconds) {
+        throw UsageError{"--record needs a number of seconds from 1 to " + std::to_string(kMaxRecordSeconds) +
+                         ", not '" + text + "'"};
+      }
+      options.record_seconds = std::stoll(text);
+    } else if (name == "--network-trace") {
+      flag();
+      options.network_trace = true;
     } else if (name == "--output") {
       options.output = value();
     } else if (name == "--time") {
@@ -124,6 +149,7 @@ Options parse_options(const std::vector<std::string>& args) {
       throw UsageError{"unknown option '" + arg + "'"};
     }
   }
+  if (options.network_trace && !options.record_seconds) throw UsageError{"--network-trace needs --record"};
   return options;
 }
 
@@ -154,6 +180,35 @@ sorrel::CollectionOutcome failed_before_run(const std::string& error) {
   sorrel::CollectionOutcome outcome;
   outcome.started = outcome.ended = std::chrono::system_clock::now();
   outcome.error = error;
+  outcome.findings = nullptr;
+  return outcome;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void on_interrupt(int) { interrupted = 1; }
+
+// Records for the given time (or until Ctrl+C), then collects; the outcome of that collection.
+sorrel::CollectionOutcome record_and_collect(sorrel::ReproductionRecorder& recorder) {
+  using Phase = sorrel::ReproductionRecorder::Phase;
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
+  recorder.start_recording();
+  while (recorder.phase() == Phase::recording) {
+    if (interrupted) {
+      // A second interrupt ends the process; the next start puts back what is left.
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGTERM, SIG_DFL);
+      recorder.stop_recording();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    recorder.tick();
+  }
+  if (recorder.last_outcome()) return *recorder.last_outcome();
+  sorrel::CollectionOutcome outcome =
+      failed_before_run(recorder.start_error().empty() ? std::string("the recording ended without a collection")
+                                                       : recorder.start_error());
   outcome.findings = nullptr;
   return outcome;
 }
@@ -193,9 +248,15 @@ int main(int argc, char** argv) {
     auto view = std::make_shared<sorrel::TerminalView>(std::cout, std::cerr, isatty(STDERR_FILENO) != 0, options.params);
     auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
         view, sorrel::make_services(std::move(host), std::move(tools)));
+    view->recording.network_trace = options.network_trace;
+    if (options.record_seconds) view->recording.time_limit = std::chrono::seconds(*options.record_seconds);
     // On this thread: a detached worker could still be ending (its thread-local clean-ups among
     // them) while the exit handlers tear down the libraries it used.
-    outcome = controller->run_collection();
+    auto recorder = std::make_shared<sorrel::ReproductionRecorder>(controller);
+    recorder->run_worker = [](const std::function<void()>& work) { work(); };
+    // What a recording of an earlier process left changed goes back first.
+    recorder->restore_after_abnormal_end();
+    outcome = options.record_seconds ? record_and_collect(*recorder) : controller->run_collection();
   } catch (const std::exception& failure) {
     std::cerr << "SorrelSupportCollect: " << failure.what() << '\n';
     write_outcome(options.json, failed_before_run(failure.what()));

@@ -14,8 +14,10 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
+#include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/tool_paths.h"
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
       window.view_interface(), sorrel::make_services(std::move(host), std::move(tools)));
   window.set_controller(controller.get());
+  window.set_recorder(std::make_shared<sorrel::ReproductionRecorder>(controller));
   controller->refresh_loglevel_status();
   // Keep the archive out of the computer's own folders.
   window.collect_tab->output_path->setText(QDir::toNativeSeparators(QDir::temp().filePath("sorrel-screenshots-run")));
@@ -104,6 +107,23 @@ int main(int argc, char** argv) {
   saved = save(window, folder, "summary-800x600.png") && saved;
   window.tabview->setCurrentIndex(1);
   saved = save(window, folder, "log-viewer-800x600.png") && saved;
+  // A reproduction being recorded with a network trace, a few seconds in; then stopped and collected.
+  window.resize(1000, 700);
+  window.tabview->setCurrentIndex(0);
+  window.collect_tab->include_network_trace->setChecked(true);
+  window.collect_tab->record_btn->click();
+  const auto wait_until = [](const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
+  using Phase = sorrel::ReproductionRecorder::Phase;
+  wait_until([&window] { return window.recorder->phase() == Phase::recording; }, 60000);
+  wait_until([] { return false; }, 3200);
+  saved = save(window, folder, "collect-recording.png") && saved;
+  window.collect_tab->record_btn->click();
+  wait_until([&window] { return window.recorder->phase() == Phase::idle; }, 180000);
+  saved = window.recorder->last_outcome() && window.recorder->last_outcome()->complete() && saved;
   std::fflush(nullptr);
   std::_Exit(saved ? 0 : 1);
 }

@@ -52,6 +52,10 @@ class TerminalView : public View {
   std::optional<std::string> choose_export_file(const std::string&) override { return std::nullopt; }
   void set_clipboard_text(const std::string&) override {}
 
+  // What --record and --network-trace asked for.
+  RecordingChoices recording_choices() const override { return recording; }
+  RecordingChoices recording;
+
  private:
   std::ostream& out_;
   std::ostream& progress_;

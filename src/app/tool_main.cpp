@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/startup_probe.h"
+#include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "controller/startup.h"
 #include "diagnostics/product_paths.h"
@@ -54,8 +55,11 @@ int main(int argc, char** argv) {
   auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
       window->view_interface(), sorrel::make_services(std::move(host), std::move(tools)));
   window->set_controller(controller.get());
+  window->set_recorder(std::make_shared<sorrel::ReproductionRecorder>(controller));
   window->use_settings(std::make_unique<QSettings>());
   controller->refresh_loglevel_status();
+  // A recording that an earlier process could not end is put right, and the results say so.
+  window->recorder->restore_after_abnormal_end();
   sorrel::watch_first_paint(*window);
   window->show();
   end_process(application.exec());

@@ -30,11 +30,11 @@ struct CollectionStopped {};
 
 }  // namespace
 
-CollectionParams SorrelSupportToolController::prepare_collection() {
+CollectionParams SorrelSupportToolController::prepare_collection(bool clear_results) {
   view_->set_collect_button_enabled(false);
   view_->hide_view_summary_button();
   view_->show_results_area();
-  view_->clear_results();
+  if (clear_results) view_->clear_results();
   collected_data.reset();
   collection_stop_ = false;
   return view_->collection_options();
@@ -78,7 +78,9 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   std::string run_folder;
   try {
     steps.begin("run_folder");
-    const std::string folder_name = "SorrelSupport_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S");
+    const std::string folder_name = params.run_folder_name.empty()
+                                        ? "SorrelSupport_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
+                                        : params.run_folder_name;
     run_folder = platform::join_path(params.output_path, folder_name);
     std::filesystem::create_directories(path_from_utf8(run_folder));
 

@@ -79,6 +79,15 @@ void create_empty_file(const fs::path& path) {
 
 }  // namespace
 
+std::optional<std::string> current_loglevel_word(const platform::Registry& registry) {
+  try {
+    const auto key = registry.open(platform::RegistryRoot::local_machine, LOCAL_REG);
+    return level_word_for_data(read_reg_value(*key, "Debug"));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::string loglevel_word_for_button(std::string_view button_text) {
   for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) {
     if (button == button_text) return std::string(word);
@@ -100,7 +109,10 @@ void SorrelSupportToolController::refresh_loglevel_status() {
 }
 
 void SorrelSupportToolController::set_log_level() {
-  const std::string word = loglevel_word_for_button(view_->loglevel_choice());
+  write_log_level(loglevel_word_for_button(view_->loglevel_choice()));
+}
+
+bool SorrelSupportToolController::write_log_level(const std::string& word) {
   try {
     const auto key = services_.host.registry->open(platform::RegistryRoot::local_machine, LOCAL_REG,
                                                    platform::RegistryAccess::set_value);
@@ -108,13 +120,14 @@ void SorrelSupportToolController::set_log_level() {
   } catch (const RegistryError& error) {
     view_->log_result(error.kind() == RegistryErrorKind::access_denied ? "ERROR: Administrator privileges required"
                                                                        : std::string("ERROR: ") + error.what());
-    return;
+    return false;
   } catch (const std::exception& error) {
     view_->log_result(std::string("ERROR: ") + error.what());
-    return;
+    return false;
   }
   refresh_loglevel_status();
   view_->log_result("Log level set to: " + word);
+  return true;
 }
 
 void SorrelSupportToolController::rename_log() {

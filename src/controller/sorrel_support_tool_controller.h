@@ -50,6 +50,9 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   CollectionOutcome run_collection();
   // The worker's body; what it shows the user is posted, what it produced is returned.
   CollectionOutcome collect_diagnostics(const CollectionParams& params);
+  // User interface thread: what starting a run does to the view, then the options it holds. A
+  // recorded reproduction keeps its result lines above the run's.
+  CollectionParams prepare_collection(bool clear_results = true);
   // Any thread: the running collection stops before its next step and removes its run folder.
   void stop_collection() { collection_stop_ = true; }
   // Post a result line / a status to the user interface thread; callable from any thread.
@@ -63,6 +66,9 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void set_log_level();
   // Sets the product log aside under a dated name and leaves an empty one in its place.
   void rename_log();
+  // Writes the level word ("info", "debug" or "trace") as the radio buttons do, with the same
+  // result line and refresh; false when the registry refused it.
+  bool write_log_level(const std::string& word);
 
   // --- Collect tab (browse_output.cpp), user interface thread ---
   void browse_output();
@@ -117,8 +123,6 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void _start_log_load(const std::string& path, const std::string& name);
   // The history's name of `path`, added to the history when new.
   std::string _history_entry(const std::string& path);
-  // Resets the results on the view and reads its options for a new run.
-  CollectionParams prepare_collection();
   // The failure path of a run: the outcome, the step, the "ERROR:" line and the "Error:" status.
   void fail_run(CollectionOutcome& outcome, StepRecorder& steps, const std::string& text,
                 const std::function<void(const std::string&)>& say) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -104,6 +105,18 @@ class View {
   }
   // The archive a finished collection wrote.
   virtual void show_archive_path(const std::string& /*path*/) {}
+
+  // --- recording a reproduction, beside the collection; views without it keep these defaults ---
+  struct RecordingChoices {
+    bool network_trace = false;
+    std::chrono::seconds time_limit{15 * 60};
+  };
+  // idle: "Record Reproduction" can be pressed; starting: level and trace are being set up;
+  // recording: "Stop and Collect" can be pressed; stopping: the level is put back, the trace
+  // stopped and the collection runs.
+  enum class RecordingPhase { idle, starting, recording, stopping };
+  virtual RecordingChoices recording_choices() const { return {}; }
+  virtual void show_recording_phase(RecordingPhase /*phase*/) {}
 };
 
 }  // namespace sorrel

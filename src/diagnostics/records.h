@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace sorrel {
@@ -21,6 +23,10 @@ struct CollectionParams {
   std::string time_unit = "Hour(s)";  // "Hour(s)" or "Day(s)"
   // Opt-in: personal data replaced by tokens, event logs left out, the token map beside the archive.
   bool redact = false;
+  // Set only by a recorded reproduction: the run folder it made at its start (holding its network
+  // trace), and the moment from which the logs are taken instead of `time_value` and `time_unit`.
+  std::string run_folder_name;
+  std::optional<std::chrono::system_clock::time_point> window_start;
 };
 
 // Built by the run after its last gathering step for the support-log writer.

@@ -51,10 +51,17 @@ bool export_one(const platform::CommandRunner& commands, const std::string& wevt
 
 }  // namespace
 
+std::string milliseconds_since(std::chrono::system_clock::time_point start, std::chrono::system_clock::time_point now) {
+  if (now <= start) return "0";
+  return std::to_string(std::chrono::ceil<std::chrono::milliseconds>(now - start).count());
+}
+
 std::pair<bool, bool> export_windows_event_logs(const platform::CommandRunner& commands, const std::string& wevtutil,
                                                 const std::string& run_folder, const CollectionParams& params,
-                                                const LineSink& log) {
-  const std::string milliseconds = export_window_milliseconds(params.time_value, params.time_unit);
+                                                const LineSink& log, std::chrono::system_clock::time_point now) {
+  const std::string milliseconds = params.window_start
+                                       ? milliseconds_since(*params.window_start, now)
+                                       : export_window_milliseconds(params.time_value, params.time_unit);
   bool application = false;
   bool security = false;
   if (params.export_app_logs) {

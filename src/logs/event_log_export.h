@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -14,8 +15,13 @@ inline constexpr int event_log_export_timeout_seconds = 60;
 
 // Exports the Application and/or Security event log of the window into "application.evtx" and
 // "security.evtx" in `run_folder` with `wevtutil` epl; returns (application, security) exported.
-std::pair<bool, bool> export_windows_event_logs(const platform::CommandRunner& commands, const std::string& wevtutil,
-                                                const std::string& run_folder, const CollectionParams& params,
-                                                const LineSink& log);
+// `now` counts only for a window that starts at `params.window_start`.
+std::pair<bool, bool> export_windows_event_logs(
+    const platform::CommandRunner& commands, const std::string& wevtutil, const std::string& run_folder,
+    const CollectionParams& params, const LineSink& log,
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// The milliseconds from `start` to `now`, rounded up, in decimal digits; "0" when `start` is later.
+std::string milliseconds_since(std::chrono::system_clock::time_point start, std::chrono::system_clock::time_point now);
 
 }  // namespace sorrel

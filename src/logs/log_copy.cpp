@@ -257,7 +257,10 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
   log("  Looking for logs in: " + utf8_from_path(fs::absolute(directory)));
 
   const auto hours = copy_window_hours(params.time_value, params.time_unit);
-  const auto cutoff = hours ? now.plus_hours(-*hours) : std::nullopt;
+  // A recorded reproduction names its own start; otherwise the window counts back from now.
+  const auto cutoff = params.window_start ? std::optional(local_date_time_of(*params.window_start))
+                      : hours             ? now.plus_hours(-*hours)
+                                          : std::nullopt;
   if (!cutoff) {
     throw std::runtime_error("time window \"" + params.time_value + " " + params.time_unit +
                              "\" puts the start of the logs outside the years 1 to 9999");

@@ -21,7 +21,7 @@ bool LogGatherer::copy_sorrel_logs(const std::string& run_folder, const Collecti
 
 std::pair<bool, bool> LogGatherer::export_event_logs(const std::string& run_folder, const CollectionParams& params,
                                                      const LineSink& log) const {
-  return export_windows_event_logs(*host_.commands, tools_.wevtutil, run_folder, params, log);
+  return export_windows_event_logs(*host_.commands, tools_.wevtutil, run_folder, params, log, clock_());
 }
 
 }  // namespace sorrel

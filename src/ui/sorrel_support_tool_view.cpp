@@ -22,11 +22,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 #include <cstdlib>
 
 #include "common/clock.h"
+#include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/tabs/collect_tab.h"
 #include "ui/tabs/log_viewer_tab.h"
@@ -148,6 +150,12 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
                                  "unfinished files are removed.",
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
+  confirm_close_during_recording = [this] {
+    return QMessageBox::question(this, "Recording running",
+                                 "A reproduction is being recorded. End it without collecting and close? The log "
+                                 "level is put back and the network trace stopped.",
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
   choose_folder = [this](const std::string& start_folder) { return folder_dialog(this, start_folder); };
   choose_log_file = [this](const std::string& start_folder) { return open_log_dialog(this, start_folder); };
   choose_export_file = [this](const std::string& initial_name) { return save_log_dialog(this, initial_name); };
@@ -227,7 +235,54 @@ void SorrelSupportToolView::on_collection_idle() {
   if (close_after_collection_) close();
 }
 
+void SorrelSupportToolView::set_recorder(std::shared_ptr<ReproductionRecorder> recorder_) {
+  recorder = std::move(recorder_);
+  collect_tab->recorder = recorder.get();
+  if (!recorder) return;
+  recorder->start_ticking = [this](std::function<bool()> tick) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, timer, [timer, tick = std::move(tick)] {
+      if (tick()) return;
+      timer->stop();
+      timer->deleteLater();
+    });
+    timer->start();
+  };
+}
+
+void SorrelSupportToolView::on_recording_idle() {
+  if (close_after_recording_) close();
+}
+
 void SorrelSupportToolView::closeEvent(QCloseEvent* event) {
+  using Phase = ReproductionRecorder::Phase;
+  const Phase phase = recorder ? recorder->phase() : Phase::idle;
+  if (phase == Phase::starting || phase == Phase::recording) {
+    if (close_after_recording_) {
+      event->ignore();
+      return;
+    }
+    if (confirm_close_during_recording && !confirm_close_during_recording()) {
+      event->ignore();
+      return;
+    }
+    // The level and the trace go back first; the window closes once they have.
+    save_settings();
+    close_after_recording_ = true;
+    hide();
+    recorder->abandon_recording({});
+    event->ignore();
+    return;
+  }
+  if (phase == Phase::stopping && !recorder->collecting()) {
+    // Putting back what a recording changed: the window closes once that is done.
+    if (!close_after_recording_) save_settings();
+    close_after_recording_ = true;
+    hide();
+    event->ignore();
+    return;
+  }
   if (collection_running() && controller) {
     if (!close_after_collection_) {
       if (confirm_close_during_collection && !confirm_close_during_collection()) {
@@ -243,7 +298,7 @@ void SorrelSupportToolView::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!close_after_collection_) save_settings();
+  if (!close_after_collection_ && !close_after_recording_) save_settings();
   QWidget::closeEvent(event);
 }
 

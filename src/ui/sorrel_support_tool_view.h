@@ -13,6 +13,7 @@ namespace sorrel {
 
 class CollectTab;
 class LogViewerTab;
+class ReproductionRecorder;
 class SummaryTab;
 class SorrelSupportToolController;
 class View;
@@ -54,6 +55,13 @@ class SorrelSupportToolView : public QWidget {
   void on_collection_idle();
   // True from the start of a collection until its worker is done.
   bool collection_running() const;
+  // Gives the "Record Reproduction" button its recorder, which ticks on this window's timer.
+  void set_recorder(std::shared_ptr<ReproductionRecorder> recorder);
+  // Called when a recording has ended: ends a close that waited for it.
+  void on_recording_idle();
+  // Asked before closing during a recording; true ends the recording without a collection and
+  // closes. Tests replace it.
+  std::function<bool()> confirm_close_during_recording;
 
   // Asked before closing during a collection; true closes anyway. Tests replace it.
   std::function<bool()> confirm_close_during_collection;
@@ -67,6 +75,7 @@ class SorrelSupportToolView : public QWidget {
   std::function<std::optional<std::string>(const std::string& initial_name)> choose_export_file;
 
   SorrelSupportToolController* controller = nullptr;
+  std::shared_ptr<ReproductionRecorder> recorder;
   QTabWidget* tabview = nullptr;
   std::unique_ptr<CollectTab> collect_tab;
   QWidget* log_viewer_page = nullptr;
@@ -92,6 +101,7 @@ class SorrelSupportToolView : public QWidget {
   std::shared_ptr<WindowView> view_interface_;
   std::unique_ptr<QSettings> settings_;
   bool close_after_collection_ = false;
+  bool close_after_recording_ = false;
   bool shown_once_ = false;
   bool geometry_restored_ = false;
 };

@@ -22,6 +22,8 @@ QPushButton:focus { border: 2px solid #1a1a1a; }
 QPushButton:disabled { background-color: #9fc4e4; color: #eef4fa; }
 QPushButton#viewSummaryButton { background-color: #28a745; }
 QPushButton#viewSummaryButton:hover { background-color: #218838; }
+QPushButton#recordButton[recording="true"] { background-color: #c0392b; }
+QPushButton#recordButton[recording="true"]:hover { background-color: #a93226; }
 QLineEdit, QComboBox, QPlainTextEdit { background-color: #f9f9fa; border: 2px solid #979da2; border-radius: 6px;
   padding: 2px 4px; color: #1a1a1a; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid #1f6aa5; background-color: #ffffff; }

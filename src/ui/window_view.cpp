@@ -41,6 +41,7 @@ void WindowView::show_view_summary_button() {
 void WindowView::set_collect_button_enabled(bool enabled) {
   if (!window_) return;
   window_->collect_tab->collect_btn->setEnabled(enabled);
+  window_->collect_tab->update_record_button();
   if (enabled) window_->on_collection_idle();
 }
 
@@ -185,6 +186,16 @@ void WindowView::post_clipboard_text(std::string text, std::string feedback) {
 
 void WindowView::show_archive_path(const std::string& path) {
   if (window_) window_->collect_tab->show_archive(QString::fromStdString(path));
+}
+
+View::RecordingChoices WindowView::recording_choices() const {
+  return window_ ? window_->collect_tab->recording_choices() : RecordingChoices{};
+}
+
+void WindowView::show_recording_phase(RecordingPhase phase) {
+  if (!window_) return;
+  window_->collect_tab->show_recording_phase(phase);
+  if (phase == RecordingPhase::idle) window_->on_recording_idle();
 }
 
 }  // namespace sorrel

@@ -55,6 +55,8 @@ class WindowView : public View {
   void show_log_feedback(const std::string& text) override;
   void post_clipboard_text(std::string text, std::string feedback) override;
   void show_archive_path(const std::string& path) override;
+  RecordingChoices recording_choices() const override;
+  void show_recording_phase(RecordingPhase phase) override;
 
  private:
   SummaryTab* summary() const;

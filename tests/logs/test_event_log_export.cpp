@@ -153,5 +153,30 @@ TEST(ExportEventLogs, PassesTheWindowAndTheOutputFileAsSingleArguments) {
   }
 }
 
+// A recorded reproduction names the window's start; the typed time then does not count.
+TEST(ExportEventLogs, WindowFromAStartIsTheMillisecondsSinceItRoundedUp) {
+  using namespace std::chrono;
+  const system_clock::time_point now = system_clock::from_time_t(1700000000);
+  const struct {
+    system_clock::duration before;
+    const char* bound;
+  } cases[] = {
+      {minutes(12), "720000"}, {milliseconds(1500) + microseconds(1), "1501"}, {seconds(0), "0"}, {-seconds(5), "0"}};
+  testing::TempFolder folder;
+  for (const auto& c : cases) {
+    ScriptedRunner runner({exited(0), exited(0)});
+    CollectionParams params;
+    params.time_value = "3";
+    params.time_unit = "Day(s)";
+    params.window_start = now - c.before;
+    params.export_sec_logs = false;
+    export_windows_event_logs(
+        runner, "wevtutil.exe", folder.str(), params, [](const std::string&) {}, now);
+    ASSERT_EQ(runner.calls.size(), 1U);
+    EXPECT_EQ(runner.calls[0].args[2],
+              std::string("/q:*[System[TimeCreated[timediff(@SystemTime) <= ") + c.bound + "]]]");
+  }
+}
+
 }  // namespace
 }  // namespace sorrel

@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "diagnostics/registry_values.h"
 #include "diagnostics/tool_paths.h"
@@ -65,6 +69,43 @@ TEST_F(DemoMachine, ExportsEventLogsIntoTheNamedFile) {
   ASSERT_EQ(result.outcome, CommandOutcome::exited);
   EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
   EXPECT_GT(std::filesystem::file_size(target), 0u);
+}
+
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Both trace tools write the computer's sample trace where their arguments say, netsh inside "tracefile=".
+TEST_F(DemoMachine, StartsAndStopsANetworkTraceWithEitherTool) {
+  testing::TempMachine run_folder;
+  const std::string sample = read_whole(kDemo + "/Traces/NetworkTrace.etl");
+  ASSERT_FALSE(sample.empty());
+  const std::string pktmon = tools_.system32 + "/pktmon.exe";
+  const std::string netsh = tools_.system32 + "/netsh.exe";
+  const auto pktmon_file = run_folder.folder() / "pktmon" / "NetworkTrace.etl";
+  const auto netsh_file = run_folder.folder() / "netsh" / "NetworkTrace.etl";
+  std::filesystem::create_directories(pktmon_file.parent_path());
+  std::filesystem::create_directories(netsh_file.parent_path());
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+  } runs[] = {
+      {pktmon,
+       {"start", "--capture", "--file-name", pktmon_file.string(), "--file-size", "512", "--log-mode", "circular"}},
+      {pktmon, {"stop"}},
+      {netsh,
+       {"trace", "start", "capture=yes", "report=disabled", "persistent=no", "filemode=circular", "overwrite=yes",
+        "maxsize=512", "tracefile=" + netsh_file.string()}},
+      {netsh, {"trace", "stop"}},
+  };
+  for (const auto& run : runs) {
+    const auto result = host_.commands->run_hidden(run.program, run.args, 60);
+    ASSERT_EQ(result.outcome, CommandOutcome::exited);
+    EXPECT_EQ(result.exit_code, 0) << run.args[0] << " " << result.stderr_text;
+  }
+  EXPECT_EQ(read_whole(pktmon_file), sample);
+  EXPECT_EQ(read_whole(netsh_file), sample);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace sorrel::standin {
 
 // One invocation of a stand-in tool.
 struct Invocation {
-  std::string program;  // "powershell.exe", "w32tm.exe" or "wevtutil.exe"
+  std::string program;  // "powershell.exe", "w32tm.exe", "wevtutil.exe", "pktmon.exe" or "netsh.exe"
   std::vector<std::string> args;
 };
 

@@ -1,5 +1,6 @@
-// Stands in for powershell.exe, w32tm.exe and wevtutil.exe on a simulated Windows computer: answers
-// each invocation from the `commands` of the machine.json that SORREL_MACHINE names.
+// Stands in for powershell.exe, w32tm.exe, wevtutil.exe, pktmon.exe and netsh.exe on a simulated
+// Windows computer: answers each invocation from the `commands` of the machine.json that
+// SORREL_MACHINE names.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -64,7 +65,14 @@ void write_requested_file(const Json& request, const Invocation& invocation, con
     if (!from->is_string()) throw Failure{"writes_file \"from\" must be a text"};
     bytes = read_machine_file(folder, from->get<std::string>());
   }
-  const std::string& target = invocation.args[index];
+  std::string target = invocation.args[index];
+  // netsh names its file inside an argument such as "tracefile=<path>".
+  if (const auto prefix = request.find("prefix"); prefix != request.end() && !prefix->is_null()) {
+    if (!prefix->is_string()) throw Failure{"writes_file \"prefix\" must be a text"};
+    const std::string text = prefix->get<std::string>();
+    if (!target.starts_with(text)) throw Failure{"argument " + std::to_string(index) + " does not begin with " + text};
+    target.erase(0, text.size());
+  }
   std::ofstream out(path_from_utf8(target), std::ios::binary | std::ios::trunc);
   out << bytes;
   out.close();
@@ -162,8 +170,8 @@ int sorrel::standin::standin_main(const std::vector<std::string>& arguments) {
     invocation.args.assign(arguments.begin() + 1, arguments.end());
   }
   if (invocation.program != "powershell.exe" && invocation.program != "w32tm.exe" &&
-      invocation.program != "wevtutil.exe") {
-    std::cerr << "sorrel-standin: start me as powershell.exe, w32tm.exe or wevtutil.exe\n";
+      invocation.program != "wevtutil.exe" && invocation.program != "pktmon.exe" && invocation.program != "netsh.exe") {
+    std::cerr << "sorrel-standin: start me as powershell.exe, w32tm.exe, wevtutil.exe, pktmon.exe or netsh.exe\n";
     return 2;
   }
   log_invocation(invocation);

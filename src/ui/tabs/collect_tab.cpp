@@ -12,12 +12,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "controller/log_level.h"
+#include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/widgets/tooltip.h"
 
@@ -116,6 +120,7 @@ QWidget* CollectTab::build_collection_options() {
   auto* panel = new QFrame(frame);
   panel->setObjectName("panel");
   panel->setFrameShape(QFrame::StyledPanel);
+  options_panel = panel;
   auto* grid = new QGridLayout(panel);
   grid->setColumnStretch(1, 1);
   grid->addWidget(bold_label("Collection Options:", panel, 14), 0, 0, 1, 3, Qt::AlignLeft);
@@ -163,7 +168,14 @@ QWidget* CollectTab::build_collection_options() {
   redact_tip = new Tooltip(redact_personal_data,
                            "Replaces user, computer and domain names, e-mail, IP and MAC addresses, SIDs and device "
                            "names by tokens; leaves the event logs out; writes the token map beside the archive");
-  checks->addWidget(redact_personal_data, 2, 0, 1, 2);
+  checks->addWidget(redact_personal_data, 2, 0);
+  // Opt-in, unticked, and only for a recorded reproduction.
+  include_network_trace = new QCheckBox("Include network trace", panel);
+  include_network_trace->setChecked(false);
+  network_trace_tip = new Tooltip(include_network_trace,
+                                  "Record Reproduction only: captures network traffic with pktmon (or netsh trace) "
+                                  "into the archive, at most 512 MB; left out when redacting");
+  checks->addWidget(include_network_trace, 2, 1);
   checks->setColumnStretch(3, 1);
   grid->addLayout(checks, 3, 0, 1, 3);
   return panel;
@@ -230,7 +242,43 @@ QWidget* CollectTab::build_controls_band() {
   QObject::connect(collect_btn, &QPushButton::clicked, collect_btn, [this] {
     if (controller) controller->start_collection();
   });
-  column->addWidget(collect_btn, 0, Qt::AlignHCenter);
+  record_btn = new QPushButton("Record Reproduction", band);
+  record_btn->setObjectName("recordButton");
+  record_btn->setFont(bold_font(*record_btn, 14));
+  record_btn->setFixedHeight(40);
+  record_btn->setToolTip(
+      "Raises the product's log level to Trace while the user reproduces the problem, then "
+      "puts it back and collects exactly that time");
+  QObject::connect(record_btn, &QPushButton::clicked, record_btn, [this] {
+    if (!recorder) return;
+    if (recording_phase == View::RecordingPhase::recording) {
+      recorder->stop_recording();
+    } else {
+      recorder->start_recording();
+    }
+  });
+  // "Collect Diagnostics" stays centred: the record button takes the right one of two equal side columns.
+  auto* buttons = new QGridLayout;
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setColumnStretch(0, 1);
+  buttons->setColumnStretch(2, 1);
+  buttons->addWidget(collect_btn, 0, 1);
+  auto* record_row = new QHBoxLayout;
+  record_row->setContentsMargins(10, 0, 0, 0);
+  record_row->addWidget(record_btn);
+  // The recording's own time: it ends by itself after this many minutes.
+  recording_limit = new QSpinBox(band);
+  recording_limit->setRange(1, 240);
+  recording_limit->setValue(15);
+  recording_limit->setPrefix("max ");
+  recording_limit->setSuffix(" min");
+  recording_limit->setAccelerated(true);
+  recording_limit->setToolTip("A recording stops by itself after this many minutes");
+  recording_limit->setAccessibleName("Recording stops after (minutes)");
+  record_row->addWidget(recording_limit, 0, Qt::AlignVCenter);
+  record_row->addStretch(1);
+  buttons->addLayout(record_row, 0, 2);
+  column->addLayout(buttons);
 
   progress = new QProgressBar(band);
   progress->setRange(0, PROGRESS_STEPS);
@@ -306,6 +354,45 @@ CollectionParams CollectTab::collection_options() const {
   params.time_unit = time_unit_var->currentText().toStdString();
   params.redact = redact_personal_data->isChecked();
   return params;
+}
+
+View::RecordingChoices CollectTab::recording_choices() const {
+  View::RecordingChoices choices;
+  choices.network_trace = include_network_trace->isChecked();
+  choices.time_limit = std::chrono::minutes(recording_limit->value());
+  return choices;
+}
+
+void CollectTab::show_recording_phase(View::RecordingPhase phase) {
+  using Phase = View::RecordingPhase;
+  recording_phase = phase;
+  const bool idle = phase == Phase::idle;
+  record_btn->setText(phase == Phase::recording || phase == Phase::stopping ? "Stop and Collect"
+                                                                            : "Record Reproduction");
+  record_btn->setProperty("recording", phase == Phase::recording);
+  record_btn->style()->unpolish(record_btn);
+  record_btn->style()->polish(record_btn);
+  // The options are taken when the recording starts, and the level is the recording's to manage.
+  options_panel->setEnabled(idle);
+  recording_limit->setEnabled(idle);
+  for (QRadioButton* button : {loglevel_info, loglevel_debug, loglevel_trace}) button->setEnabled(idle);
+  // "Collect Diagnostics" waits while recording; a stopped recording's own run enables it again.
+  if (phase == Phase::starting || phase == Phase::recording) {
+    collect_btn->setEnabled(false);
+    collect_held_ = true;
+  }
+  if (phase == Phase::stopping && recorder && recorder->collecting()) collect_held_ = false;
+  if (idle && collect_held_) {
+    collect_btn->setEnabled(true);
+    collect_held_ = false;
+  }
+  update_record_button();
+}
+
+void CollectTab::update_record_button() {
+  using Phase = View::RecordingPhase;
+  record_btn->setEnabled(recording_phase == Phase::recording ||
+                         (recording_phase == Phase::idle && collect_btn->isEnabled()));
 }
 
 std::string CollectTab::loglevel_choice() const {

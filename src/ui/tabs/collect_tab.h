@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "controller/view.h"
 #include "diagnostics/records.h"
 
 class QButtonGroup;
@@ -15,9 +16,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace sorrel {
 
+class ReproductionRecorder;
 class SorrelSupportToolController;
 class Tooltip;
 
@@ -50,9 +53,16 @@ class CollectTab {
   std::string loglevel_choice() const;
   // Selects the matching radio button without calling the controller.
   void set_loglevel_choice(const std::string& text);
+  // The network trace box and the recording's time limit as the widgets hold them now.
+  View::RecordingChoices recording_choices() const;
+  // "Record Reproduction" or "Stop and Collect", and which controls a recording leaves usable.
+  void show_recording_phase(View::RecordingPhase phase);
+  // The record button can be pressed only while no collection runs.
+  void update_record_button();
 
   QWidget* const frame;
   SorrelSupportToolController* controller = nullptr;
+  ReproductionRecorder* recorder = nullptr;
 
   const std::map<std::string, std::string> loglevel_display_map;
   const std::map<std::string, std::string> loglevel_reverse_map;
@@ -77,6 +87,14 @@ class CollectTab {
   Tooltip* trace_tip = nullptr;
   QPushButton* rename_btn = nullptr;
   QPushButton* collect_btn = nullptr;
+  // Beside "Collect Diagnostics": a recorded reproduction, with its two options (opt-in trace,
+  // time limit in minutes).
+  QPushButton* record_btn = nullptr;
+  QCheckBox* include_network_trace = nullptr;
+  QSpinBox* recording_limit = nullptr;
+  Tooltip* network_trace_tip = nullptr;
+  QWidget* options_panel = nullptr;
+  View::RecordingPhase recording_phase = View::RecordingPhase::idle;
   QProgressBar* progress = nullptr;
   QLabel* status_label = nullptr;
   QWidget* results_frame = nullptr;
@@ -97,6 +115,7 @@ class CollectTab {
   QWidget* build_controls_band();
   QWidget* build_results_area();
   QRadioButton* add_loglevel_button(const QString& text, const QString& tip, Tooltip*& tooltip);
+  bool collect_held_ = false;  // "Collect Diagnostics" disabled by a recording
 };
 
 // The fraction a progress bar shows, 0.0 to 1.0.

@@ -1,0 +1,95 @@
+#include "controller/recording_marker.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/utf8_path.h"
+#include "controller/log_level.h"
+#include "diagnostics/product_paths.h"
+#include "diagnostics/records.h"
+#include "platform/paths.h"
+
+namespace sorrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A marker is a few hundred bytes; anything much larger is not one.
+constexpr std::uintmax_t marker_size_limit = 64 * 1024;
+
+std::string text_member(const Value& document, const char* key) {
+  const auto found = document.find(key);
+  return found != document.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool is_level_word(const std::string& word) {
+  for (const auto& [button, level] : LOGLEVEL_DISPLAY_MAP) {
+    if (level == word) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> recording_marker_path(const platform::SystemFacts& facts) {
+  const auto folder = product_data_directory(facts);
+  if (!folder) return std::nullopt;
+  return platform::join_path(*folder, RECORDING_MARKER_NAME);
+}
+
+void save_recording_marker(const std::string& path, const RecordingMarker& marker) {
+  const fs::path file = path_from_utf8(path);
+  if (marker.empty()) {
+    std::error_code error;
+    fs::remove(file, error);
+    if (error) throw std::runtime_error("cannot remove " + path + ": " + error.message());
+    return;
+  }
+  Value document = Value::object();
+  document["restore_level"] = marker.restore_level ? Value(*marker.restore_level) : Value(nullptr);
+  document["trace"] = marker.trace ? Value(trace_tool_name(*marker.trace)) : Value(nullptr);
+  document["started"] = marker.started;
+  document["run_folder"] = marker.run_folder;
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  fs::path temporary = file;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << document.dump(2, ' ', false, Value::error_handler_t::replace) << "\r\n";
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + utf8_from_path(temporary));
+  }
+  fs::rename(temporary, file, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw std::runtime_error("cannot write " + path + ": " + error.message());
+  }
+}
+
+std::optional<RecordingMarker> load_recording_marker(const std::string& path) {
+  const fs::path file = path_from_utf8(path);
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  RecordingMarker marker;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error || size > marker_size_limit) return marker;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  const Value document = Value::parse(content.str(), nullptr, false);
+  if (!document.is_object()) return marker;
+  if (const std::string level = text_member(document, "restore_level"); is_level_word(level)) {
+    marker.restore_level = level;
+  }
+  marker.trace = trace_tool_named(text_member(document, "trace"));
+  marker.started = text_member(document, "started");
+  marker.run_folder = text_member(document, "run_folder");
+  return marker;
+}
+
+}  // namespace sorrel

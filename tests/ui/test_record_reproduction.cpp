@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <filesystem>
+
+#include "app/collect_fixture.h"
+#include "controller/log_level.h"
+#include "controller/reproduction_recorder.h"
+#include "controller/sorrel_support_tool_controller.h"
+#include "window_fixture.h"
+
+namespace sorrel {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = ReproductionRecorder::Phase;
+
+class QuietProbes : public DiagnosticsProbes {
+ public:
+  Value get_sorrel_info() const override { return {{"installed", true}, {"version", "4.3.1.207"}}; }
+  Value get_system_info() const override { return Value::object(); }
+  Value get_time_sync_info() const override { return Value::object(); }
+  Value get_security_info() const override { return Value::object(); }
+  Value get_bluetooth_info() const override { return Value::object(); }
+  Value get_registry_info() const override { return Value::object(); }
+  Value analyze_credential_providers() const override { return Value::object(); }
+  Value get_network_info() const override { return Value::object(); }
+  Value check_sorrel_connectivity() const override { return Value::object(); }
+  Value get_policy_info() const override { return Value::object(); }
+  Value get_tls_info() const override { return Value::object(); }
+};
+
+// The window on a copy of the demo computer, with its recorder working on real threads.
+struct RecordingWindow {
+  testing::TempDir dir;
+  fs::path machine = testing::copy_demo_machine(dir);
+  testing::ShownWindow shown;
+  platform::Host host = platform::make_simulated_host(machine.string());
+  std::shared_ptr<SorrelSupportToolController> controller;
+
+  RecordingWindow() {
+    ControllerServices services = make_services(host, resolve_tool_paths(*host.facts));
+    services.probes = std::make_shared<QuietProbes>();
+    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), services);
+    shown.window->set_controller(controller.get());
+    shown.window->set_recorder(std::make_shared<ReproductionRecorder>(controller));
+    shown.tab.output_path->setText(QString::fromStdString((dir.path() / "out").string()));
+    shown.tab.export_app_logs->setChecked(false);
+    shown.tab.export_sec_logs->setChecked(false);
+    controller->refresh_loglevel_status();
+  }
+  Phase phase() const { return shown.window->recorder->phase(); }
+  std::optional<std::string> level() const { return current_loglevel_word(*host.registry); }
+  bool wait_for_phase(Phase wanted) {
+    return QTest::qWaitFor([this, wanted] { return phase() == wanted; }, 60000);
+  }
+};
+
+TEST(RecordReproduction, OptionsBesideTheCollectionAreOffOrAtTheirDefaults) {
+  testing::ShownWindow shown;
+  EXPECT_EQ(shown.tab.record_btn->text(), "Record Reproduction");
+  EXPECT_EQ(shown.tab.include_network_trace->text(), "Include network trace");
+  EXPECT_FALSE(shown.tab.include_network_trace->isChecked());
+  EXPECT_EQ(shown.tab.recording_limit->value(), 15);
+  const View::RecordingChoices choices = shown.tab.recording_choices();
+  EXPECT_FALSE(choices.network_trace);
+  EXPECT_EQ(choices.time_limit, std::chrono::minutes(15));
+}
+
+TEST(RecordReproduction, ButtonRecordsThenStopsAndCollects) {
+  RecordingWindow window;
+  CollectTab& tab = window.shown.tab;
+  tab.include_network_trace->setChecked(true);
+  QTest::mouseClick(tab.record_btn, Qt::LeftButton);
+  ASSERT_TRUE(window.wait_for_phase(Phase::recording));
+  testing::run_posted();
+  EXPECT_EQ(tab.record_btn->text(), "Stop and Collect");
+  EXPECT_TRUE(tab.record_btn->isEnabled());
+  EXPECT_FALSE(tab.collect_btn->isEnabled());
+  EXPECT_FALSE(tab.options_panel->isEnabled());
+  EXPECT_FALSE(tab.loglevel_info->isEnabled());
+  EXPECT_TRUE(tab.status_label->text().startsWith("Recording\u2026 reproduce the problem, then press Stop ("))
+      << tab.status_label->text().toStdString();
+  EXPECT_EQ(tab.loglevel_status->text(), "Trace");
+  EXPECT_EQ(window.level(), "trace");
+  EXPECT_TRUE(tab.results_frame->isVisible());
+
+  QTest::mouseClick(tab.record_btn, Qt::LeftButton);
+  ASSERT_TRUE(window.wait_for_phase(Phase::idle));
+  testing::run_posted();
+  EXPECT_EQ(tab.record_btn->text(), "Record Reproduction");
+  EXPECT_TRUE(tab.record_btn->isEnabled());
+  EXPECT_TRUE(tab.collect_btn->isEnabled());
+  EXPECT_TRUE(tab.options_panel->isEnabled());
+  EXPECT_EQ(tab.status_label->text(), "Complete!");
+  EXPECT_TRUE(tab.view_summary_btn->isVisible());
+  EXPECT_EQ(tab.loglevel_status->text(), "Debug");
+  EXPECT_EQ(window.level(), "debug");
+  const QString results = tab.results_text->toPlainText();
+  EXPECT_TRUE(results.contains("Log level set to: trace")) << results.toStdString();
+  EXPECT_TRUE(results.contains("  Network trace stopped")) << results.toStdString();
+  EXPECT_TRUE(results.contains("Diagnostics saved to: ")) << results.toStdString();
+}
+
+TEST(RecordReproduction, RecordButtonWaitsWhileACollectionRuns) {
+  RecordingWindow window;
+  window.shown.tab.collect_btn->setEnabled(false);  // as while a run's worker works
+  window.shown.window->view_interface()->set_collect_button_enabled(false);
+  EXPECT_FALSE(window.shown.tab.record_btn->isEnabled());
+  window.shown.window->view_interface()->set_collect_button_enabled(true);
+  EXPECT_TRUE(window.shown.tab.record_btn->isEnabled());
+}
+
+TEST(RecordReproduction, ClosingAsksFirstThenPutsTheLevelBackBeforeTheWindowGoes) {
+  RecordingWindow window;
+  window.shown.tab.include_network_trace->setChecked(true);
+  QTest::mouseClick(window.shown.tab.record_btn, Qt::LeftButton);
+  ASSERT_TRUE(window.wait_for_phase(Phase::recording));
+
+  int asked = 0;
+  window.shown.window->confirm_close_during_recording = [&asked] { return ++asked > 1; };
+  window.shown.window->close();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(window.shown.window->isVisible());
+  EXPECT_EQ(window.phase(), Phase::recording);
+
+  window.shown.window->close();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(window.shown.window->isVisible());
+  ASSERT_TRUE(window.wait_for_phase(Phase::idle));
+  testing::run_posted();
+  EXPECT_EQ(window.level(), "debug");
+  EXPECT_FALSE(fs::exists(window.machine / "ProgramData" / "Sorrel Security" / "SorrelSupportRecording.json"));
+  EXPECT_TRUE(testing::entries_of(window.dir.path() / "out", ".zip").empty()) << "closing collects nothing";
+}
+
+}  // namespace
+}  // namespace sorrel
