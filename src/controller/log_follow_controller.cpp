@@ -79,8 +79,7 @@ void SorrelSupportToolController::check_followed_log() {
             view->show_log_feedback(file_name_of(path) + " is not there now: waiting for it to come back");
           }
           break;
-        case FollowStep::Kind::unchanged:
-          break;
+        case FollowStep::Kind::unchanged: break;
       }
     });
   };

@@ -54,7 +54,8 @@ FollowStep follow_step(const std::string& path, const std::shared_ptr<const LogI
   // Only a window of plain ASCII must match byte for byte: elsewhere the load may have dropped
   // bytes that are no UTF-8.
   const std::string_view window = std::string_view(bytes).substr(0, std::min(check, bytes.size()));
-  const bool ascii = std::all_of(window.begin(), window.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(window.begin(), window.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (bytes.size() < check || (ascii && window != text.substr(text.size() - check))) {
     step.kind = FollowStep::Kind::restart;
     return step;

@@ -7,9 +7,9 @@ namespace sorrel {
 namespace {
 
 constexpr std::int64_t MINUTE = 60, HOUR = 3600, DAY = 86400, WEEK = 7 * DAY;
-constexpr std::int64_t BUCKET_LENGTHS[] = {MINUTE,   2 * MINUTE, 5 * MINUTE, 10 * MINUTE, 15 * MINUTE, 30 * MINUTE,
-                                           HOUR,     2 * HOUR,   3 * HOUR,   6 * HOUR,    12 * HOUR,   DAY,
-                                           2 * DAY,  WEEK};
+constexpr std::int64_t BUCKET_LENGTHS[] = {MINUTE,      2 * MINUTE, 5 * MINUTE, 10 * MINUTE, 15 * MINUTE,
+                                           30 * MINUTE, HOUR,       2 * HOUR,   3 * HOUR,    6 * HOUR,
+                                           12 * HOUR,   DAY,        2 * DAY,    WEEK};
 constexpr std::size_t CANCEL_CHECK_EVERY = 1 << 18;
 
 std::int64_t floor_to(std::int64_t value, std::int64_t step) {

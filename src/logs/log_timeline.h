@@ -16,14 +16,14 @@ namespace sorrel {
 struct LogTimeline {
   struct Bucket {
     std::array<std::uint32_t, LOG_LEVEL_COUNT> counts{};  // LogLevel order
-    std::uint32_t first_row = 0;                         // the first shown row dated in the bucket
+    std::uint32_t first_row = 0;                          // the first shown row dated in the bucket
     std::uint32_t total() const;
   };
 
   std::int64_t first_start = 0;  // local seconds of the first bucket's start
   std::int64_t bucket_seconds = 0;
-  std::vector<Bucket> buckets;   // empty when no shown header line is dated
-  std::uint64_t undated = 0;     // shown header lines left out
+  std::vector<Bucket> buckets;  // empty when no shown header line is dated
+  std::uint64_t undated = 0;    // shown header lines left out
 
   std::int64_t bucket_start(std::size_t bucket) const {
     return first_start + static_cast<std::int64_t>(bucket) * bucket_seconds;

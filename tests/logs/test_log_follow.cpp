@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "log_fixtures.h"
 #include "logs/log_filter.h"
 #include "logs/log_follow.h"
 #include "logs/log_index.h"
-#include "log_fixtures.h"
 
 namespace sorrel {
 namespace {
@@ -38,11 +38,11 @@ TEST(FollowStep, AppendsWholeLinesAndWaitsForAPartialOne) {
   const Step steps[] = {
       {"", FollowStep::Kind::unchanged, first},
       {"03/14/24 09:00:01 [1](2) [Error] sec", FollowStep::Kind::unchanged, first},  // no line break yet
-      {"ond\n   at X\r\n", FollowStep::Kind::grown,
-       {first[0], "03/14/24 09:00:01 [1](2) [Error] second", "   at X"}},
+      {"ond\n   at X\r\n", FollowStep::Kind::grown, {first[0], "03/14/24 09:00:01 [1](2) [Error] second", "   at X"}},
       {"\n\n", FollowStep::Kind::grown, {first[0], "03/14/24 09:00:01 [1](2) [Error] second", "   at X"}},
       {"tail\r", FollowStep::Kind::unchanged, {first[0], "03/14/24 09:00:01 [1](2) [Error] second", "   at X"}},
-      {"\nnext\n", FollowStep::Kind::grown,
+      {"\nnext\n",
+       FollowStep::Kind::grown,
        {first[0], "03/14/24 09:00:01 [1](2) [Error] second", "   at X", "tail", "next"}},
   };
   TempFolder folder;

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "log_fixtures.h"
 #include "logs/log_filter.h"
 #include "logs/log_index.h"
 #include "logs/log_navigation.h"
 #include "logs/log_timeline.h"
-#include "log_fixtures.h"
 
 namespace sorrel {
 namespace {
@@ -45,11 +45,16 @@ TEST(FindProblem, StepsAndWrapsAmongShownLines) {
     bool wrapped;
   };
   const Case cases[] = {
-      {std::nullopt, true, false, 2, false},  {std::nullopt, false, false, 6, false},
-      {2, true, false, 6, false},             {6, true, false, 2, true},
-      {2, false, false, 6, true},             {6, false, false, 2, false},
-      {2, true, true, 4, false},              {4, false, true, 2, false},
-      {7, true, true, 2, true},               {0, false, true, 6, true},
+      {std::nullopt, true, false, 2, false},
+      {std::nullopt, false, false, 6, false},
+      {2, true, false, 6, false},
+      {6, true, false, 2, true},
+      {2, false, false, 6, true},
+      {6, false, false, 2, false},
+      {2, true, true, 4, false},
+      {4, false, true, 2, false},
+      {7, true, true, 2, true},
+      {0, false, true, 6, true},
   };
   for (const Case& c : cases) {
     const auto step = find_problem(shown.lines, c.current, c.forward, c.warnings);
@@ -84,8 +89,7 @@ TEST(GoToTime, FirstShownRowAtOrAfter) {
   const std::int64_t nine = local_seconds(2024, 3, 14, 9, 0, 0);
   const Case cases[] = {
       {nine - 86400, 1},  // before the first line: the first dated row (leading lines count as earlier)
-      {nine, 1},          {nine + 1, 2}, {nine + 2, 4}, {nine + 5, 7},
-      {nine + 6, std::nullopt},  // after the last line
+      {nine, 1},         {nine + 1, 2}, {nine + 2, 4}, {nine + 5, 7}, {nine + 6, std::nullopt},  // after the last line
   };
   for (const Case& c : cases) EXPECT_EQ(first_row_at_or_after(shown.lines, c.time), c.row) << c.time - nine;
 
@@ -113,7 +117,7 @@ TEST(Timeline, BucketLengthFollowsTheSpan) {
     std::int64_t span;
     std::int64_t length;
   };
-  const Case cases[] = {{0, 60},         {30 * 60, 60},       {3 * 3600, 2 * 60},   {10 * 3600, 10 * 60},
+  const Case cases[] = {{0, 60},          {30 * 60, 60},         {3 * 3600, 2 * 60},  {10 * 3600, 10 * 60},
                         {86400, 15 * 60}, {7 * 86400, 2 * 3600}, {60 * 86400, 86400}, {5 * 365 * 86400, 4 * 7 * 86400}};
   for (const Case& c : cases) EXPECT_EQ(timeline_bucket_seconds(c.span, 120), c.length) << c.span;
 }

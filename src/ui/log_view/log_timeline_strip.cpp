@@ -65,7 +65,8 @@ QString LogTimelineStrip::summary_text() const {
                                      : QString("one bar per %1").arg(length_text(timeline_->bucket_seconds));
   text += ". Click a bar to go to its first line.";
   if (timeline_->undated != 0)
-    text += QString("\n%1 header line(s) without a readable date-time are left out.").arg(thousands(timeline_->undated));
+    text +=
+        QString("\n%1 header line(s) without a readable date-time are left out.").arg(thousands(timeline_->undated));
   return text;
 }
 
@@ -75,11 +76,12 @@ QString LogTimelineStrip::bucket_text(std::size_t bucket) const {
   QString text = QString("%1 – %2")
                      .arg(QString::fromStdString(header_form(start)))
                      .arg(QString::fromStdString(header_form(start + timeline_->bucket_seconds - 1)));
-  for (const LogLevel level : {LogLevel::error, LogLevel::warning, LogLevel::info, LogLevel::debug, LogLevel::trace,
-                               LogLevel::other}) {
+  for (const LogLevel level :
+       {LogLevel::error, LogLevel::warning, LogLevel::info, LogLevel::debug, LogLevel::trace, LogLevel::other}) {
     const std::uint32_t count = counts.counts[static_cast<std::size_t>(level)];
     if (count == 0) continue;
-    QString name = QString::fromLatin1(log_level_name(level).data(), static_cast<qsizetype>(log_level_name(level).size()));
+    QString name =
+        QString::fromLatin1(log_level_name(level).data(), static_cast<qsizetype>(log_level_name(level).size()));
     name[0] = name[0].toUpper();
     text += QString("\n%1: %2").arg(name, thousands(count));
   }
@@ -147,7 +149,8 @@ void LogTimelineStrip::mouseMoveEvent(QMouseEvent* event) {
 
 void LogTimelineStrip::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  if (const auto bucket = bucket_at(event->position().toPoint().x())) emit row_chosen(timeline_->buckets[*bucket].first_row);
+  if (const auto bucket = bucket_at(event->position().toPoint().x()))
+    emit row_chosen(timeline_->buckets[*bucket].first_row);
 }
 
 }  // namespace sorrel

@@ -128,10 +128,9 @@ void LogViewerTab::go_to_time() {
     show_feedback("Go to: no lines shown");
     return;
   }
-  const std::int64_t time =
-      local_seconds(value->year, static_cast<unsigned>(value->month), static_cast<unsigned>(value->day),
-                    static_cast<unsigned>(value->hour), static_cast<unsigned>(value->minute),
-                    static_cast<unsigned>(value->second));
+  const std::int64_t time = local_seconds(value->year, static_cast<unsigned>(value->month),
+                                          static_cast<unsigned>(value->day), static_cast<unsigned>(value->hour),
+                                          static_cast<unsigned>(value->minute), static_cast<unsigned>(value->second));
   if (const auto row = first_row_at_or_after(lines, time)) {
     go_to_row(*row);
     show_feedback({});
