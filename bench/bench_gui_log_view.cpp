@@ -1,5 +1,6 @@
 // What the user interface thread spends on the log view of a huge log: replacing its content
-// with a full selection, and drawing one screen at the top, in the middle and at the end.
+// with a full selection, drawing one screen at the top, in the middle and at the end, and drawing
+// the timeline strip of the whole file.
 // Uses the same generated log as bench_log_viewer (SORREL_BENCH_LOG, SORREL_BENCH_LOG_MB).
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,9 @@
 #include "logs/log_filter.h"
 #include "logs/log_index.h"
 #include "product_log_generator.h"
+#include "logs/log_timeline.h"
 #include "ui/log_view/log_text_view.h"
+#include "ui/log_view/log_timeline_strip.h"
 
 namespace {
 
@@ -57,6 +60,17 @@ void BM_ViewDrawsOneScreen(benchmark::State& state) {
   for (auto _ : state) sized.draw();
 }
 
+void BM_TimelineDraws(benchmark::State& state) {
+  application();
+  sorrel::LogTimelineStrip strip(nullptr);
+  strip.resize(1000, strip.sizeHint().height());
+  strip.set_timeline(std::make_shared<const sorrel::LogTimeline>(*sorrel::compute_timeline(all_lines(), 160)));
+  QImage canvas(strip.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) strip.render(&canvas);
+  state.counters["buckets"] = static_cast<double>(strip.timeline()->buckets.size());
+}
+
+BENCHMARK(BM_TimelineDraws)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewReplacesContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewDrawsOneScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

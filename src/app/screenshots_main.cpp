@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
@@ -23,10 +25,44 @@
 #include "diagnostics/tool_paths.h"
 #include "platform/host.h"
 #include "ui/sorrel_support_tool_view.h"
+#include "ui/log_view/log_text_view.h"
+#include "ui/log_view/log_timeline_strip.h"
 #include "ui/tabs/collect_tab.h"
 #include "ui/tabs/log_viewer_tab.h"
 
 namespace {
+
+// A day of a product log with a burst of failures in the afternoon, for the timeline picture.
+std::string day_of_log(int from_hour, int to_hour) {
+  std::string text;
+  char line[160];
+  unsigned seed = 7;
+  for (int minute = from_hour * 60; minute < to_hour * 60; minute += 2) {
+    const int hour = minute / 60;
+    const bool trouble = hour == 14 || (hour == 15 && minute % 60 < 20);
+    for (int k = 0; k < (trouble ? 6 : 2); ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const char* level = trouble && seed % 3 == 0 ? "Error"
+                          : seed % 11 == 0        ? "Warning"
+                          : seed % 4 == 0         ? "Debug"
+                                                  : "Info";
+      const char* message = level[0] == 'E' ? "Push verification failed: HTTP 503 Service Unavailable from API host"
+                            : level[0] == 'W' ? "Slow answer from API host (4.8 s)"
+                                              : "Credential provider serialised logon for user jsmith";
+      std::snprintf(line, sizeof line, "03/14/24 %02d:%02d:%02d [4120](5532) [%s] %s\r\n", hour, minute % 60,
+                    (k * 9 + static_cast<int>(seed % 7)) % 60, level, message);
+      text += line;
+    }
+  }
+  return text;
+}
+
+void wait_for(const std::function<bool()>& done, int at_most_ms = 20000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < at_most_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+}
 
 bool save(QWidget& window, const QDir& folder, const char* name) {
   // A page just switched lays itself out over a few passes of the event loop.
@@ -124,6 +160,30 @@ int main(int argc, char** argv) {
   window.collect_tab->record_btn->click();
   wait_until([&window] { return window.recorder->phase() == Phase::idle; }, 180000);
   saved = window.recorder->last_outcome() && window.recorder->last_outcome()->complete() && saved;
+
+  // The timeline and the problem marker on a day of log, then following it while lines come in.
+  window.resize(window.minimumSize().expandedTo(QSize(1100, 760)));
+  const QString day_log = QDir::temp().filePath("sorrel-screenshots-day.log");
+  {
+    QFile file(day_log);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(day_of_log(6, 18).c_str());
+  }
+  sorrel::LogViewerTab& viewer = *window.log_viewer_tab;
+  controller->add_and_load_log(day_log.toStdString());
+  wait_for([&] { return viewer.lv_timeline->isVisible() && viewer.lv_line_count->text().endsWith("lines"); });
+  viewer.next_problem();
+  saved = save(window, folder, "log-viewer-timeline.png") && saved;
+  viewer.follow_btn->setChecked(true);
+  wait_for([] { return false; }, 400);  // a few looks at the unchanged file
+  {
+    QFile file(day_log);
+    if (file.open(QIODevice::Append)) file.write(day_of_log(18, 19).c_str());
+  }
+  const auto before = viewer.lv_textbox->row_count();
+  wait_for([&] { return viewer.lv_textbox->row_count() > before; });
+  saved = save(window, folder, "log-viewer-follow.png") && saved;
+  viewer.follow_btn->setChecked(false);
+  QFile::remove(day_log);
   std::fflush(nullptr);
   std::_Exit(saved ? 0 : 1);
 }

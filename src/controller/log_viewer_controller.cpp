@@ -13,6 +13,7 @@
 #include "common/utf8_path.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
+#include "logs/log_timeline.h"
 #include "logs/pcre_pattern.h"
 #include "logs/user_datetime.h"
 #include "platform/paths.h"
@@ -84,12 +85,23 @@ std::string failure_description(const std::exception_ptr& failure) {
   return "unknown failure";
 }
 
-// The load with its progress posted now and then; nullptr when cancelled.
+// The load with its progress posted now and then, and the first screen of a larger file as soon
+// as its first block is read; nullptr when cancelled.
 std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::string& name,
                                            const std::shared_ptr<View>& view,
-                                           const std::shared_ptr<std::atomic<bool>>& cancel) {
+                                           const std::shared_ptr<std::atomic<bool>>& cancel,
+                                           const LogFilterSettings& settings) {
   int last_percent = 0;
   LogIndex::LoadOptions options;
+  const auto first_lines = [&](std::string_view lines) {
+    auto preview = std::make_shared<LogIndex>()->appended(lines);
+    auto selection = filter_log(*preview, settings, cancel.get());
+    if (!selection) return;
+    ShownLogLines shown{preview, std::make_shared<const LogSelection>(std::move(*selection))};
+    view->post([view, shown, cancel, keyword = settings.keyword] {
+      if (!cancel->load()) view->show_log_preview(shown, keyword);
+    });
+  };
   options.progress = [&](double fraction) {
     const int percent = static_cast<int>(fraction * 100);
     if (percent >= last_percent + 2 && percent < 100) {
@@ -100,8 +112,11 @@ std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::s
     }
     return !cancel->load();
   };
-  return LogIndex::load(path, options);
+  return LogIndex::load(path, options, first_lines);
 }
+
+// Bars enough for a day in quarter hours, or a month in 6-hour steps.
+constexpr std::size_t TIMELINE_MAX_BUCKETS = 160;
 
 // "1 line", "1,204 lines".
 std::string counted_lines(std::size_t count) {
@@ -180,18 +195,23 @@ void SorrelSupportToolController::_start_log_load(const std::string& path, const
   std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
   auto view = view_;
   view_->show_log_progress(name, 0.0);
-  auto work = [self, view, path, name, cancel, generation] {
+  log_load_running_ = true;
+  auto work = [self, view, path, name, cancel, generation, settings = settings_of(view_->log_filter_controls())] {
     std::shared_ptr<const LogIndex> index;
     try {
-      index = load_index(path, name, view, cancel);
+      index = load_index(path, name, view, cancel, settings);
     } catch (...) {
       // Nothing may end the process from a worker: the failure is the log's last record.
       index = LogIndex::error_only(failure_description(std::current_exception()));
     }
     if (!index) return;
-    view->post([self, index = std::move(index), generation] {
+    view->post([self, index = std::move(index), generation, path, name] {
       const auto controller = self.lock();
       if (!controller || generation != controller->log_load_generation_) return;
+      controller->log_load_running_ = false;
+      controller->log_loaded_path_ = path;
+      controller->log_loaded_name_ = name;
+      controller->log_follow_missing_said_ = false;
       controller->log_all_lines = index;
       controller->apply_log_filters();
     });
@@ -205,8 +225,10 @@ void SorrelSupportToolController::apply_log_filters() {
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   log_filter_cancel_ = cancel;
   const std::uint64_t generation = ++log_filter_generation_;
+  log_applied_filters_ = settings;
   if (!log_all_lines) {
     log_filtered_lines = std::make_shared<LogSelection>();
+    log_filter_shown_ = generation;
     view_->render_log_lines({}, 0, settings.keyword);
     view_->update_level_summary({});
     return;
@@ -228,11 +250,30 @@ void SorrelSupportToolController::apply_log_filters() {
       const auto controller = self.lock();
       if (!controller || generation != controller->log_filter_generation_) return;
       controller->log_filtered_lines = selection;
+      controller->log_filter_shown_ = generation;
       view->render_log_lines({index, selection}, index->line_count(), keyword);
       view->update_level_summary(index->level_counts());
     });
+    if (const auto controller = self.lock()) controller->_post_timeline({index, selection}, generation, cancel);
   };
   run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+}
+
+void SorrelSupportToolController::_post_timeline(const ShownLogLines& lines, std::uint64_t filter_generation,
+                                                 const std::shared_ptr<std::atomic<bool>>& cancel) const {
+  std::optional<LogTimeline> timeline;
+  try {
+    timeline = compute_timeline(lines, TIMELINE_MAX_BUCKETS, cancel.get());
+  } catch (...) {
+    return;  // the strip keeps what it showed; the lines are shown all the same
+  }
+  if (!timeline) return;
+  std::weak_ptr<const SorrelSupportToolController> self = weak_from_this();
+  auto view = view_;
+  view->post([self, view, filter_generation, shown = std::make_shared<const LogTimeline>(std::move(*timeline))] {
+    const auto controller = self.lock();
+    if (controller && filter_generation == controller->log_filter_generation_) view->show_log_timeline(shown);
+  });
 }
 
 void SorrelSupportToolController::clear_log_filters() {

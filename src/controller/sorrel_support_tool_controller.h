@@ -113,6 +113,16 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   void export_filtered_log();
   void copy_filtered_to_clipboard();
 
+  // --- following the loaded log (log_follow_controller.cpp), user interface thread ---
+  // While on, `check_followed_log` reads what was appended to the loaded file; off stops it all.
+  void set_log_follow(bool on);
+  bool log_follow() const { return log_follow_; }
+  // The file the loaded lines came from; empty before the first load.
+  const std::string& log_loaded_path() const { return log_loaded_path_; }
+  // One look at the followed file on a worker (the view's watcher and timer call it); a look
+  // while the previous one or a load is still running is skipped.
+  void check_followed_log();
+
   std::vector<LogHistoryEntry> log_history;
   std::shared_ptr<const LogIndex> log_all_lines;           // null until a file is loaded
   std::shared_ptr<const LogSelection> log_filtered_lines;  // null until a filtering
@@ -126,7 +136,20 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   // The failure path of a run: the outcome, the step, the "ERROR:" line and the "Error:" status.
   void fail_run(CollectionOutcome& outcome, StepRecorder& steps, const std::string& text,
                 const std::function<void(const std::string&)>& say) const;
+  // The lines of `index` that pass the filters in force, and the timeline of them, posted.
+  void _post_timeline(const ShownLogLines& lines, std::uint64_t filter_generation,
+                      const std::shared_ptr<std::atomic<bool>>& cancel) const;
+  void _show_follow_step(std::shared_ptr<const LogIndex> index, std::shared_ptr<const LogSelection> selection,
+                         std::uint64_t filter_generation);
   std::uint64_t log_load_generation_ = 0;
+  bool log_load_running_ = false;
+  std::uint64_t log_filter_shown_ = 0;  // the filtering whose lines are on screen
+  std::string log_loaded_path_;  // the file `log_all_lines` came from
+  std::string log_loaded_name_;
+  LogFilterSettings log_applied_filters_;  // the settings of the last filtering
+  bool log_follow_ = false;
+  bool log_follow_busy_ = false;
+  bool log_follow_missing_said_ = false;
   std::uint64_t log_filter_generation_ = 0;
   std::atomic<bool> collection_stop_{false};
   std::shared_ptr<std::atomic<bool>> log_load_cancel_;

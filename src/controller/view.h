@@ -9,6 +9,7 @@
 
 #include "controller/collection_outcome.h"
 #include "diagnostics/records.h"
+#include "logs/log_timeline.h"
 #include "logs/log_view_texts.h"
 
 namespace sorrel {
@@ -103,6 +104,15 @@ class View {
       show_log_feedback(feedback);
     });
   }
+  // The shown lines over time, after each filtering and each growth of a followed log.
+  virtual void show_log_timeline(std::shared_ptr<const LogTimeline> /*timeline*/) {}
+  // A followed log grew: the shown lines with the new ones at their end; the view keeps its place
+  // (and stays at the bottom when it was there).
+  virtual void extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
+    render_log_lines(lines, total_lines, keyword);
+  }
+  // The first lines of a large file while the rest is still being read; the full rendering follows.
+  virtual void show_log_preview(const ShownLogLines& /*lines*/, const std::string& /*keyword*/) {}
   // The archive a finished collection wrote.
   virtual void show_archive_path(const std::string& /*path*/) {}
 

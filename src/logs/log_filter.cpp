@@ -47,6 +47,22 @@ const char* KeywordSearch::find(const char* begin, const char* end) const {
 
 std::optional<LogSelection> filter_log(const LogIndex& index, const LogFilterSettings& settings,
                                        const std::atomic<bool>* cancel) {
+  return filter_log_from(index, settings, 0, cancel);
+}
+
+std::size_t first_line_of_unit_at(const LogIndex& index, std::size_t line) {
+  const std::size_t leading = index.leading_line_count();
+  if (line < leading || index.entry_count() == 0) return line;
+  std::size_t low = 0, high = index.entry_count();
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    (index.entry_first_line(middle) <= line ? low : high) = middle;
+  }
+  return index.entry_first_line(low);
+}
+
+std::optional<LogSelection> filter_log_from(const LogIndex& index, const LogFilterSettings& settings,
+                                            std::size_t from_line, const std::atomic<bool>* cancel) {
   // Units in file order: each leading line alone, then each log entry with its continuations.
   const std::size_t leading = index.leading_line_count();
   const std::size_t units = leading + index.entry_count();
@@ -55,14 +71,30 @@ std::optional<LogSelection> filter_log(const LogIndex& index, const LogFilterSet
   const auto cancelled = [&](std::size_t step) {
     return cancel != nullptr && step % CANCEL_CHECK_EVERY == 0 && cancel->load(std::memory_order_relaxed);
   };
+  // The unit holding `from_line`: a leading line, or the entry whose lines include it.
+  std::size_t base = units;
+  if (from_line < index.line_count()) {
+    base = from_line;
+    if (from_line >= leading) {
+      std::size_t low = 0, high = index.entry_count();
+      while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        (index.entry_first_line(middle) <= from_line ? low : high) = middle;
+      }
+      base = leading + low;
+    }
+  }
+  const std::size_t first_entry = base > leading ? base - leading : 0;
 
   enum : std::uint8_t { REJECTED, CANDIDATE, PASSED };
-  std::vector<std::uint8_t> verdict(units, REJECTED);
+  std::vector<std::uint8_t> verdict(units - base, REJECTED);
+  const auto at = [&](std::size_t u) -> std::uint8_t& { return verdict[u - base]; };
   const bool date_filter = settings.date_filter();
   const bool keyword = !settings.keyword.empty();
   const std::uint8_t accepted = keyword ? CANDIDATE : PASSED;
-  if (settings.level_enabled(LogLevel::other)) std::fill_n(verdict.begin(), leading, accepted);
-  for (std::size_t entry = 0; entry < index.entry_count(); ++entry) {
+  if (settings.level_enabled(LogLevel::other))
+    for (std::size_t u = base; u < leading; ++u) at(u) = accepted;
+  for (std::size_t entry = first_entry; entry < index.entry_count(); ++entry) {
     if (cancelled(entry)) return std::nullopt;
     if (!settings.level_enabled(index.level(index.entry_first_line(entry)))) continue;
     if (date_filter) {
@@ -71,7 +103,7 @@ std::optional<LogSelection> filter_log(const LogIndex& index, const LogFilterSet
       if (settings.from && time < *settings.from) continue;
       if (settings.to && time > *settings.to) continue;
     }
-    verdict[leading + entry] = accepted;
+    at(leading + entry) = accepted;
   }
 
   if (keyword) {
@@ -81,13 +113,13 @@ std::optional<LogSelection> filter_log(const LogIndex& index, const LogFilterSet
     const char* text = index.text().data();
     const std::size_t length = settings.keyword.size();
     std::size_t hits = 0;
-    for (std::size_t u = 0; u < units;) {
-      if (verdict[u] != CANDIDATE) {
+    for (std::size_t u = base; u < units;) {
+      if (at(u) != CANDIDATE) {
         ++u;
         continue;
       }
       std::size_t stretch_end = u;
-      while (stretch_end < units && verdict[stretch_end] == CANDIDATE) ++stretch_end;
+      while (stretch_end < units && at(stretch_end) == CANDIDATE) ++stretch_end;
       const std::size_t last_line = unit_end(stretch_end - 1) - 1;
       const char* end = text + index.line_end(last_line);
       std::size_t unit = u;
@@ -97,14 +129,14 @@ std::optional<LogSelection> filter_log(const LogIndex& index, const LogFilterSet
         if (cancelled(++hits)) return std::nullopt;
         const char* hit = search.find(from, end);
         if (hit == end) break;
-        const auto at = static_cast<std::uint64_t>(hit - text);
-        while (index.line_end(line) < at + length) ++line;  // stops at last_line at the latest
-        if (index.line_begin(line) > at) {
+        const auto offset = static_cast<std::uint64_t>(hit - text);
+        while (index.line_end(line) < offset + length) ++line;  // stops at last_line at the latest
+        if (index.line_begin(line) > offset) {
           from = text + index.line_begin(line);  // the hit lay across a skipped blank line
           continue;
         }
         while (unit_end(unit) <= line) ++unit;
-        verdict[unit] = PASSED;
+        at(unit) = PASSED;
         if (++unit == stretch_end) break;
         line = unit_first(unit);
         from = text + index.line_begin(line);
@@ -114,8 +146,8 @@ std::optional<LogSelection> filter_log(const LogIndex& index, const LogFilterSet
   }
 
   LogSelection selection;
-  for (std::size_t u = 0; u < units; ++u) {
-    if (verdict[u] != PASSED) continue;
+  for (std::size_t u = base; u < units; ++u) {
+    if (at(u) != PASSED) continue;
     for (std::size_t line = unit_first(u); line < unit_end(u); ++line) {
       selection.lines.push_back(static_cast<std::uint32_t>(line));
       selection.max_line_length = std::max<std::size_t>(selection.max_line_length, index.raw(line).size());

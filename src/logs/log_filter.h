@@ -34,6 +34,14 @@ struct LogSelection {
 std::optional<LogSelection> filter_log(const LogIndex& index, const LogFilterSettings& settings,
                                        const std::atomic<bool>* cancel = nullptr);
 
+// The same for the units from the one holding `from_line` on: what a followed log's new lines
+// add (the last entry read before may have gained lines, so it is decided again).
+std::optional<LogSelection> filter_log_from(const LogIndex& index, const LogFilterSettings& settings,
+                                            std::size_t from_line, const std::atomic<bool>* cancel = nullptr);
+
+// The first line of the leading line or log entry that holds `line`.
+std::size_t first_line_of_unit_at(const LogIndex& index, std::size_t line);
+
 // Finds a lower-case keyword in text, ignoring letter case (Unicode letters included).
 class KeywordSearch {
  public:

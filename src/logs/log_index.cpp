@@ -19,7 +19,14 @@ namespace sorrel {
 // moved down over them), then cut into lines at LF, CR LF or a lone CR.
 class LogIndexBuilder {
  public:
-  explicit LogIndexBuilder(LogIndex& index) : index_(index) {}
+  // Takes bytes placed in the storage's text from `text_start` on (the end of what is indexed).
+  explicit LogIndexBuilder(LogIndex& index, std::size_t text_start = 0)
+      : index_(index),
+        store_(*index.storage_),
+        valid_end_(text_start),
+        pending_end_(text_start),
+        line_start_(text_start),
+        scan_(text_start) {}
 
   // Takes the bytes [valid_end_, raw_end) of the buffer; `final` when no more follow.
   void take(std::size_t raw_end, bool final) {
@@ -27,37 +34,44 @@ class LogIndexBuilder {
     split(final);
   }
 
+  // The text from the line start up to `valid` is checked already (an open last line read again).
+  void resume_after(std::size_t valid) { valid_end_ = pending_end_ = valid; }
+
   std::size_t valid_end() const { return valid_end_; }
   std::size_t pending_end() const { return pending_end_; }
 
+  // Whether bytes after the last line break were indexed as a line of their own (or were blank).
+  bool ends_open() const { return ends_open_; }
+  std::size_t open_start() const { return open_start_; }
+
   void reserve_for(std::size_t total_bytes) {
-    if (index_.starts_.empty() || valid_end_ == 0) return;
-    const double per_byte = static_cast<double>(index_.starts_.size()) / static_cast<double>(valid_end_);
+    if (store_.starts.empty() || valid_end_ == 0) return;
+    const double per_byte = static_cast<double>(store_.starts.size()) / static_cast<double>(valid_end_);
     const auto expected = static_cast<std::size_t>(per_byte * static_cast<double>(total_bytes) * 1.05) + 16;
-    index_.starts_.reserve(expected);
-    index_.lengths_.reserve(expected);
-    index_.flags_.reserve(expected);
+    store_.starts.reserve(expected);
+    store_.lengths.reserve(expected);
+    store_.flags.reserve(expected);
   }
 
   void add_line(std::size_t begin, std::size_t end) {
-    const std::string_view line(index_.text_.get() + begin, end - begin);
+    const std::string_view line(store_.text.get() + begin, end - begin);
     if (is_blank_line(line)) return;
     std::uint8_t flags = static_cast<std::uint8_t>(LogLevel::other);
     if (const auto header = match_header_line(line)) {
       flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(header->level) | LogIndex::HEADER_FLAG);
-      index_.entry_first_.push_back(static_cast<std::uint32_t>(index_.starts_.size()));
-      index_.entry_time_.push_back(header_datetime_seconds(header->datetime).value_or(LogIndex::NO_TIME));
+      store_.entry_first.push_back(static_cast<std::uint32_t>(store_.starts.size()));
+      store_.entry_time.push_back(header_datetime_seconds(header->datetime).value_or(LogIndex::NO_TIME));
     }
-    index_.starts_.push_back(begin);
-    index_.lengths_.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(end - begin, UINT32_MAX)));
-    index_.flags_.push_back(flags);
+    store_.starts.push_back(begin);
+    store_.lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(end - begin, UINT32_MAX)));
+    store_.flags.push_back(flags);
     ++index_.level_counts_[flags & LogIndex::LEVEL_MASK];
     index_.max_line_length_ = std::max(index_.max_line_length_, end - begin);
   }
 
  private:
   void validate(std::size_t raw_end, bool final) {
-    auto* buf = reinterpret_cast<unsigned char*>(index_.text_.get());
+    auto* buf = reinterpret_cast<unsigned char*>(store_.text.get());
     std::size_t r = valid_end_, w = valid_end_;
     while (r < raw_end) {
       std::size_t run = r;
@@ -90,7 +104,7 @@ class LogIndexBuilder {
   }
 
   void split(bool final) {
-    const char* buf = index_.text_.get();
+    const char* buf = store_.text.get();
     while (scan_ < valid_end_) {
       const char* brk = find_line_break(buf + scan_, buf + valid_end_);
       if (brk == buf + valid_end_) {
@@ -108,16 +122,21 @@ class LogIndexBuilder {
       line_start_ = scan_ = next;
     }
     if (final && line_start_ < valid_end_) {
+      ends_open_ = true;
+      open_start_ = line_start_;
       add_line(line_start_, valid_end_);
       line_start_ = scan_ = valid_end_;
     }
   }
 
   LogIndex& index_;
+  LogIndex::Storage& store_;
   std::size_t valid_end_ = 0;
   std::size_t pending_end_ = 0;
   std::size_t line_start_ = 0;
   std::size_t scan_ = 0;
+  bool ends_open_ = false;
+  std::size_t open_start_ = 0;
 };
 
 namespace {
@@ -129,9 +148,10 @@ std::string failure_text(int error, const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const LoadOptions& options) {
+std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const LoadOptions& options,
+                                               const FirstLines& first_lines) {
   try {
-    return load_lines(path, options);
+    return load_lines(path, options, first_lines);
   } catch (const std::bad_alloc&) {
     // A file larger than the memory left: what was read is let go by now, the record needs little.
     return error_only(failure_text(ENOMEM, path));
@@ -143,25 +163,43 @@ std::shared_ptr<const LogIndex> LogIndex::load(const std::string& path, const Lo
 std::shared_ptr<const LogIndex> LogIndex::error_only(const std::string& error) {
   auto index = std::make_shared<LogIndex>();
   index->add_error_record(error, 0);
+  index->publish();
   return index;
 }
 
 void LogIndex::add_error_record(const std::string& error, std::size_t kept_text) {
   const std::string record = "[ERROR reading log] " + error;
+  Storage& store = *storage_;
   std::unique_ptr<char[]> with_error(new char[kept_text + record.size()]);
-  if (kept_text != 0) std::memcpy(with_error.get(), text_.get(), kept_text);
+  if (kept_text != 0) std::memcpy(with_error.get(), store.text.get(), kept_text);
   std::memcpy(with_error.get() + kept_text, record.data(), record.size());
-  text_ = std::move(with_error);
-  starts_.push_back(kept_text);
-  lengths_.push_back(static_cast<std::uint32_t>(record.size()));
-  flags_.push_back(static_cast<std::uint8_t>(LogLevel::other));
+  store.text = std::move(with_error);
+  store.text_capacity = kept_text + record.size();
+  store.starts.push_back(kept_text);
+  store.lengths.push_back(static_cast<std::uint32_t>(record.size()));
+  store.flags.push_back(static_cast<std::uint8_t>(LogLevel::other));
   ++level_counts_[static_cast<std::size_t>(LogLevel::other)];
   max_line_length_ = std::max(max_line_length_, record.size());
-  text_size_ = kept_text + record.size();
+  store.text_used = kept_text + record.size();
 }
 
-std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, const LoadOptions& options) {
+void LogIndex::publish() {
+  const Storage& store = *storage_;
+  text_ = store.text.get();
+  text_size_ = store.text_used;
+  starts_ = store.starts.data();
+  lengths_ = store.lengths.data();
+  flags_ = store.flags.data();
+  entry_first_ = store.entry_first.data();
+  entry_time_ = store.entry_time.data();
+  line_count_ = store.starts.size();
+  entry_count_ = store.entry_first.size();
+}
+
+std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, const LoadOptions& options,
+                                                     const FirstLines& first_lines) {
   auto index = std::make_shared<LogIndex>();
+  Storage& store = *index->storage_;
   LogIndexBuilder builder(*index);
   const std::size_t block = std::max<std::size_t>(options.block_size, 1);
   std::string failure;
@@ -182,21 +220,21 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
     }
   }
 
+  std::size_t filled = 0;  // end of the bytes handed to the builder so far
   if (failure.empty()) {
-    index->text_.reset(new char[capacity + 1]);
-    std::size_t filled = 0;  // end of the bytes handed to the builder so far
+    store.text.reset(new char[capacity + 1]);
     bool first_block = true;
     while (true) {
       if (builder.pending_end() == capacity) {
         if (!size_error) break;  // what the file held when it was opened has been read
         capacity = capacity * 2 + block;
         std::unique_ptr<char[]> bigger(new char[capacity + 1]);
-        std::memcpy(bigger.get(), index->text_.get(), builder.pending_end());
-        index->text_ = std::move(bigger);
+        std::memcpy(bigger.get(), store.text.get(), builder.pending_end());
+        store.text = std::move(bigger);
       }
       const std::size_t want = std::min(block, capacity - builder.pending_end());
       errno = 0;
-      in.read(index->text_.get() + builder.pending_end(), static_cast<std::streamsize>(want));
+      in.read(store.text.get() + builder.pending_end(), static_cast<std::streamsize>(want));
       const auto got = static_cast<std::size_t>(in.gcount());
       filled = builder.pending_end() + got;
       if (in.bad()) {
@@ -207,31 +245,94 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
       if (first_block) {
         builder.reserve_for(capacity);
         first_block = false;
+        if (first_lines && got == want && filled < capacity) {
+          const std::string_view checked(store.text.get(), builder.valid_end());
+          const auto last_break = checked.find_last_of("\r\n");
+          if (last_break != std::string_view::npos) first_lines(checked.substr(0, last_break + 1));
+        }
       }
       if (options.progress && !options.progress(capacity == 0 ? 1.0 : double(filled) / double(capacity)))
         return nullptr;
       if (got < want) break;
     }
     builder.take(builder.pending_end(), true);
+    store.text_capacity = capacity + 1;
   }
 
   if (!failure.empty()) {
     index->add_error_record(failure, builder.valid_end());
   } else {
-    index->text_size_ = builder.valid_end();
+    store.text_used = builder.valid_end();
+    index->source_bytes_ = filled;
+    index->ends_open_ = builder.ends_open();
+    index->open_start_ = builder.open_start();
   }
-  index->starts_.shrink_to_fit();
-  index->lengths_.shrink_to_fit();
-  index->flags_.shrink_to_fit();
-  index->entry_first_.shrink_to_fit();
-  index->entry_time_.shrink_to_fit();
+  store.starts.shrink_to_fit();
+  store.lengths.shrink_to_fit();
+  store.flags.shrink_to_fit();
+  store.entry_first.shrink_to_fit();
+  store.entry_time.shrink_to_fit();
+  index->publish();
   if (options.progress) options.progress(1.0);
   return index;
 }
 
+std::shared_ptr<const LogIndex> LogIndex::appended(std::string_view complete_lines) const {
+  auto grown = std::make_shared<LogIndex>(*this);
+  if (complete_lines.empty()) return grown;
+  const Storage& shared = *storage_;
+  // Each new line takes at least one byte, so the byte count bounds the new table rows.
+  const std::size_t rows = complete_lines.size();
+  const bool newest = shared.starts.size() == line_count_ && shared.entry_first.size() == entry_count_ &&
+                      shared.text_used == text_size_;
+  const auto room = [&](const auto& table, std::size_t used) { return table.capacity() - used >= rows; };
+  const bool fits = !ends_open_ && newest && shared.text_capacity - text_size_ >= complete_lines.size() &&
+                    room(shared.starts, line_count_) && room(shared.lengths, line_count_) &&
+                    room(shared.flags, line_count_) && room(shared.entry_first, entry_count_) &&
+                    room(shared.entry_time, entry_count_);
+  if (!fits) {
+    // One copy with room for an eighth more, so that the appends after it stay in place.
+    auto copy = std::make_shared<Storage>();
+    const auto with_room = [&](std::size_t used) { return used + used / 8 + rows + 1024; };
+    copy->text_capacity = with_room(text_size_) + complete_lines.size();
+    copy->text.reset(new char[copy->text_capacity]);
+    std::memcpy(copy->text.get(), text_, text_size_);
+    copy->text_used = text_size_;
+    // A last line without its line break is left out of the copy and read again below.
+    std::size_t lines = line_count_, entries = entry_count_;
+    if (ends_open_ && lines != 0 && starts_[lines - 1] >= open_start_) {
+      --lines;
+      --grown->level_counts_[flags_[lines] & LEVEL_MASK];
+      if ((flags_[lines] & HEADER_FLAG) != 0) --entries;
+    }
+    const auto copy_table = [&](auto& into, const auto* from, std::size_t used) {
+      into.reserve(with_room(used));
+      into.assign(from, from + used);
+    };
+    copy_table(copy->starts, starts_, lines);
+    copy_table(copy->lengths, lengths_, lines);
+    copy_table(copy->flags, flags_, lines);
+    copy_table(copy->entry_first, entry_first_, entries);
+    copy_table(copy->entry_time, entry_time_, entries);
+    grown->storage_ = std::move(copy);
+  }
+  Storage& store = *grown->storage_;
+  std::memcpy(store.text.get() + text_size_, complete_lines.data(), complete_lines.size());
+  LogIndexBuilder builder(*grown, ends_open_ ? open_start_ : text_size_);
+  if (ends_open_) builder.resume_after(text_size_);
+  builder.take(text_size_ + complete_lines.size(), true);
+  store.text_used = builder.valid_end();
+  grown->source_bytes_ = source_bytes_ + complete_lines.size();
+  grown->ends_open_ = builder.ends_open();
+  grown->open_start_ = builder.open_start();
+  grown->publish();
+  return grown;
+}
+
 std::size_t LogIndex::memory_bytes() const {
-  return text_size_ + starts_.capacity() * 8 + lengths_.capacity() * 4 + flags_.capacity() +
-         entry_first_.capacity() * 4 + entry_time_.capacity() * 8;
+  const Storage& store = *storage_;
+  return text_size_ + store.starts.capacity() * 8 + store.lengths.capacity() * 4 + store.flags.capacity() +
+         store.entry_first.capacity() * 4 + store.entry_time.capacity() * 8;
 }
 
 }  // namespace sorrel

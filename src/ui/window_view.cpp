@@ -169,6 +169,18 @@ void WindowView::set_clipboard_text(const std::string& text) {
   if (window_) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
+void WindowView::show_log_timeline(std::shared_ptr<const LogTimeline> timeline) {
+  if (window_) window_->log_viewer_tab->show_timeline(std::move(timeline));
+}
+
+void WindowView::extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
+  if (window_) window_->log_viewer_tab->extend_log_lines(lines, total_lines, keyword);
+}
+
+void WindowView::show_log_preview(const ShownLogLines& lines, const std::string& keyword) {
+  if (window_) window_->log_viewer_tab->show_log_preview(lines, keyword);
+}
+
 void WindowView::show_log_feedback(const std::string& text) {
   if (window_) window_->log_viewer_tab->show_feedback(text);
 }

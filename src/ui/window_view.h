@@ -57,6 +57,9 @@ class WindowView : public View {
   void show_archive_path(const std::string& path) override;
   RecordingChoices recording_choices() const override;
   void show_recording_phase(RecordingPhase phase) override;
+  void show_log_timeline(std::shared_ptr<const LogTimeline> timeline) override;
+  void extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) override;
+  void show_log_preview(const ShownLogLines& lines, const std::string& keyword) override;
 
  private:
   SummaryTab* summary() const;

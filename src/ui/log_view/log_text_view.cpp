@@ -18,6 +18,8 @@ constexpr int LEFT_MARGIN = 4;
 constexpr int TOP_MARGIN = 2;
 
 QColor selection_colour() { return QColor(0x3b, 0x8e, 0xd0, 90); }
+QColor marker_colour() { return QColor(0xe3, 0xee, 0xfb); }
+QColor marker_edge_colour() { return QColor(0x1f, 0x6a, 0xa5); }
 
 // The character column whose left half lies under `x` (x measured from the row's start).
 int column_at(const QFontMetrics& metrics, const QString& text, int x) {
@@ -75,6 +77,7 @@ QColor LogTextView::level_colour(LogLevel level) {
 
 void LogTextView::set_lines(ShownLogLines lines, const QString& keyword) {
   lines_ = std::move(lines);
+  marked_row_.reset();
   keyword_ = keyword;
   tail_.clear();
   tail_rows_.clear();
@@ -83,6 +86,7 @@ void LogTextView::set_lines(ShownLogLines lines, const QString& keyword) {
 
 void LogTextView::set_text(const QString& text) {
   lines_ = {};
+  marked_row_.reset();
   keyword_.clear();
   tail_ = text;
   tail_rows_ = text.isEmpty() ? QStringList() : text.split('\n');
@@ -171,6 +175,36 @@ void LogTextView::scroll_to_bottom() {
   horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
+void LogTextView::set_marked_row(std::optional<std::size_t> row) {
+  marked_row_ = row && *row < lines_.size() ? row : std::nullopt;
+  viewport()->update();
+}
+
+void LogTextView::scroll_to_row(std::size_t row) {
+  const int third = rows_in_view() / 3;
+  const long long top = static_cast<long long>(row) - third;
+  verticalScrollBar()->setValue(static_cast<int>(std::clamp<long long>(top, 0, verticalScrollBar()->maximum())));
+  horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+}
+
+bool LogTextView::at_bottom() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+
+void LogTextView::extend_lines(ShownLogLines lines) {
+  const bool was_at_bottom = at_bottom();
+  const int first = verticalScrollBar()->value();
+  const int left = horizontalScrollBar()->value();
+  lines_ = std::move(lines);
+  tail_.clear();
+  tail_rows_.clear();
+  const std::size_t widest = lines_.selection ? lines_.selection->max_line_length : 0;
+  const int width = static_cast<int>(std::min<std::size_t>(widest, 1u << 20)) * QFontMetrics(font()).averageCharWidth();
+  content_width_ = std::max(content_width_, width + 2 * LEFT_MARGIN);
+  update_scroll_bars();
+  verticalScrollBar()->setValue(was_at_bottom ? verticalScrollBar()->maximum() : first);
+  horizontalScrollBar()->setValue(left);
+  viewport()->update();
+}
+
 void LogTextView::content_changed() {
   anchor_.reset();
   cursor_ = {};
@@ -203,8 +237,11 @@ void LogTextView::update_scroll_bars() {
 }
 
 void LogTextView::resizeEvent(QResizeEvent* event) {
+  // A view at the end stays at the end (a followed log, a scroll bar coming or going).
+  const bool was_at_bottom = verticalScrollBar()->maximum() > 0 && at_bottom();
   QAbstractScrollArea::resizeEvent(event);
   update_scroll_bars();
+  if (was_at_bottom) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 std::pair<int, int> LogTextView::selected_columns(std::size_t row, int row_length) const {
@@ -229,6 +266,10 @@ void LogTextView::paintEvent(QPaintEvent*) {
   for (std::size_t row = first; row < end; ++row) {
     const int top = TOP_MARGIN + static_cast<int>(row - first) * height;
     const QString text = row_text(row);
+    if (marked_row_ == row) {
+      painter.fillRect(QRect(0, top, viewport()->width(), height), marker_colour());
+      painter.fillRect(QRect(0, top, 3, height), marker_edge_colour());
+    }
     const auto advance_to = [&](int column) {
       if (column <= text.size()) return metrics.horizontalAdvance(text.left(column));
       return metrics.horizontalAdvance(text) + metrics.averageCharWidth() * (column - static_cast<int>(text.size()));
@@ -282,6 +323,14 @@ void LogTextView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll)) return select_all();
   if (event->matches(QKeySequence::MoveToStartOfDocument)) return scroll_to_top();
   if (event->matches(QKeySequence::MoveToEndOfDocument)) return scroll_to_bottom();
+  if (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier) {
+    if (at_bottom()) {
+      emit end_pressed_at_bottom();
+    } else {
+      scroll_to_bottom();
+    }
+    return;
+  }
   QAbstractScrollArea::keyPressEvent(event);
 }
 

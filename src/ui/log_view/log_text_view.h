@@ -51,6 +51,23 @@ class LogTextView : public QAbstractScrollArea {
   void scroll_to_top();
   void scroll_to_bottom();
 
+  // The lines shown now (empty after plain text replaced them).
+  const ShownLogLines& shown_lines() const { return lines_; }
+  // The current-line marker that problem steps, time jumps and timeline clicks set; a new content
+  // takes it away.
+  void set_marked_row(std::optional<std::size_t> row);
+  std::optional<std::size_t> marked_row() const { return marked_row_; }
+  // Scrolls so that `row` stands a third down the view (or as near as the ends allow).
+  void scroll_to_row(std::size_t row);
+  bool at_bottom() const;
+  // The same lines grown at their end (a followed log): view, selection and marker stay, and a
+  // view that was at the bottom stays there.
+  void extend_lines(ShownLogLines lines);
+
+ signals:
+  // End pressed while the view already shows the end.
+  void end_pressed_at_bottom();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +99,7 @@ class LogTextView : public QAbstractScrollArea {
   int content_width_ = 0;
   std::optional<Position> anchor_;
   Position cursor_;
+  std::optional<std::size_t> marked_row_;
 };
 
 }  // namespace sorrel

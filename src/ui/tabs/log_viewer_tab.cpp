@@ -20,6 +20,7 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/log_view/log_text_view.h"
+#include "ui/log_view/log_timeline_strip.h"
 #include "logs/log_header.h"
 #include "logs/log_index.h"
 #include "logs/user_datetime.h"
@@ -149,10 +150,16 @@ LogViewerTab::LogViewerTab(QWidget* frame_) : frame(frame_) {
   grid->addWidget(build_level_band(), 1, 0);
   grid->addWidget(build_search_band(), 2, 0);
   grid->addWidget(build_stats_band(), 3, 0);
+  // The timeline strip stands right above the text area, which takes the extra height; hidden
+  // until a log is loaded, it takes no room.
+  lv_timeline = new LogTimelineStrip(panel);
+  lv_timeline->hide();
+  grid->addWidget(lv_timeline, 4, 0);
   lv_textbox = new LogTextView(panel);
   lv_textbox->setObjectName("lv_textbox");
-  grid->addWidget(lv_textbox, 4, 0);
-  grid->setRowStretch(4, 1);
+  grid->addWidget(lv_textbox, 5, 0);
+  grid->setRowStretch(5, 1);
+  connect_keys();
 
   drop_filter_ = new LogFileDropFilter(frame, this);
   frame->setAcceptDrops(true);
@@ -235,6 +242,15 @@ QWidget* LogViewerTab::build_search_band() {
   clear_btn = fixed_button("Clear Filters", 100, row);
   clear_btn->setStyleSheet(QString("QPushButton { padding-left: 2px; padding-right: 2px; }") + GRAY_BUTTON);
   line->add_widget(group(row, {apply_btn, clear_btn}));
+  lv_goto_entry = entry(155, DATE_PLACEHOLDER, row);
+  lv_goto_entry->setObjectName("lv_goto_entry");
+  lv_goto_entry->setToolTip("Go to the first shown line at or after this date-time, without filtering (Ctrl+G)");
+  lv_goto_entry->setProperty("invalid", false);
+  goto_btn = fixed_button("Go", 40, row);
+  goto_btn->setToolTip("Go to the first shown line at or after the date-time (Enter in the entry)");
+  line->add_widget(group(row, {bold_label("Go to:", row), lv_goto_entry, goto_btn}));
+  QObject::connect(lv_goto_entry, &QLineEdit::returnPressed, row, [this] { go_to_time(); });
+  QObject::connect(goto_btn, &QPushButton::clicked, row, [this] { go_to_time(); });
 
   for (QLineEdit* date_entry : {lv_from_entry, lv_to_entry}) {
     date_entry->setProperty("invalid", false);
@@ -287,6 +303,7 @@ QWidget* LogViewerTab::build_stats_band() {
   lv_feedback->setStyleSheet("color: #1f6aa5;");
   lv_feedback->hide();
   line->add_widget(lv_feedback);
+  line->add_widget(build_navigation_group(row));
   const auto stats_button = [&](const QString& text, int width) {
     QPushButton* button = fixed_button(text, width, row);
     set_pixel_size(button, 12);
@@ -306,6 +323,31 @@ QWidget* LogViewerTab::build_stats_band() {
   QObject::connect(copy_btn, &QPushButton::clicked, row,
                    [this] { call_controller(&SorrelSupportToolController::copy_filtered_to_clipboard); });
   return row;
+}
+
+QWidget* LogViewerTab::build_navigation_group(QWidget* row) {
+  const auto stats_button = [&](const QString& text, int width, const QString& tip) {
+    QPushButton* button = fixed_button(text, width, row);
+    set_pixel_size(button, 12);
+    button->setFixedWidth(std::max(width, button->fontMetrics().horizontalAdvance(text) + 12));
+    button->setToolTip(tip);
+    return button;
+  };
+  prev_problem_btn = stats_button("⬆ Prev Error", 90, "Go to the previous Error line among the shown lines (Shift+F8)");
+  next_problem_btn = stats_button("⬇ Next Error", 90, "Go to the next Error line among the shown lines (F8)");
+  lv_include_warnings = new QCheckBox("+ Warnings", row);
+  set_pixel_size(lv_include_warnings, 12);
+  lv_include_warnings->setToolTip("Prev Error and Next Error stop at Warning lines too");
+  follow_btn = stats_button("👁 Follow", 70,
+                            "Follow the loaded file: show lines as they are written (End at the bottom of the text)");
+  follow_btn->setObjectName("follow_btn");
+  follow_btn->setCheckable(true);
+  follow_btn->setStyleSheet("QPushButton { padding-left: 2px; padding-right: 2px; }"
+                            "QPushButton:checked { background-color: #2fa572; color: white; }");
+  QObject::connect(prev_problem_btn, &QPushButton::clicked, row, [this] { previous_problem(); });
+  QObject::connect(next_problem_btn, &QPushButton::clicked, row, [this] { next_problem(); });
+  QObject::connect(follow_btn, &QPushButton::toggled, row, [this](bool on) { set_follow(on); });
+  return group(row, {prev_problem_btn, next_problem_btn, lv_include_warnings, follow_btn}, 5);
 }
 
 std::array<QCheckBox*, LOG_LEVEL_COUNT> LogViewerTab::level_boxes() const {
@@ -337,6 +379,9 @@ void LogViewerTab::render_log_lines(const ShownLogLines& lines, std::size_t tota
   lv_progress->setToolTip(QString());
   lv_textbox->set_lines(lines, QString::fromStdString(keyword));
   lv_line_count->setText(QString::fromStdString(line_count_text(lines.size(), total_lines)));
+  if (total_lines == 0) show_timeline(nullptr);
+  // Following watches the end of the log.
+  if (follow_btn->isChecked()) lv_textbox->scroll_to_bottom();
 }
 
 void LogViewerTab::update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) {

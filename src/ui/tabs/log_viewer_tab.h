@@ -14,7 +14,10 @@
 #include "logs/local_date_time.h"
 #include "logs/log_view_texts.h"
 
+#include <memory>
+
 class QCheckBox;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +29,8 @@ namespace sorrel {
 
 class DateTimePicker;
 class LogTextView;
+class LogTimelineStrip;
+struct LogTimeline;
 class SorrelSupportToolController;
 
 // The "Log Viewer" page: widgets and display operations only; every action other than scrolling
@@ -63,6 +68,21 @@ class LogViewerTab {
   // Loads a local log file as "Browse..." would; false when `path` is not one.
   bool load_dropped_file(const QString& path);
 
+  // --- beside the Part's controls: moving through the log, the timeline, following ---
+  // Moves the marker to the next / previous Error line (and Warning line when that box is ticked)
+  // among the shown lines, coming round at the ends with a note.
+  void next_problem();
+  void previous_problem();
+  // Moves the marker to the first shown line at or after the date-time in the go-to entry.
+  void go_to_time();
+  // Marks `row`, brings it into view and gives the text area the keyboard.
+  void go_to_row(std::size_t row);
+  void show_timeline(std::shared_ptr<const LogTimeline> timeline);
+  void extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword);
+  void show_log_preview(const ShownLogLines& lines, const std::string& keyword);
+  // Follow on or off, as the toggle does.
+  void set_follow(bool on);
+
   QWidget* const frame;
   SorrelSupportToolController* controller = nullptr;
   // The picker's "now"; tests fix it.
@@ -95,6 +115,15 @@ class LogViewerTab {
   QPushButton* export_btn = nullptr;
   QPushButton* copy_btn = nullptr;
   LogTextView* lv_textbox = nullptr;
+  QPushButton* prev_problem_btn = nullptr;
+  QPushButton* next_problem_btn = nullptr;
+  QCheckBox* lv_include_warnings = nullptr;
+  QPushButton* follow_btn = nullptr;
+  QLineEdit* lv_goto_entry = nullptr;
+  QPushButton* goto_btn = nullptr;
+  LogTimelineStrip* lv_timeline = nullptr;
+  // While following: how often the file is looked at.
+  QTimer* follow_timer = nullptr;
 
  private:
   std::array<QCheckBox*, LOG_LEVEL_COUNT> level_boxes() const;
@@ -102,6 +131,9 @@ class LogViewerTab {
   QWidget* build_level_band();
   QWidget* build_search_band();
   QWidget* build_stats_band();
+  QWidget* build_navigation_group(QWidget* row);
+  void connect_keys();
+  void step_problem(bool forward);
   QObject* drop_filter_ = nullptr;
   // Calls the controller's operation when one is set.
   template <typename Operation>

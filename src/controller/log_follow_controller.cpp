@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "logs/log_follow.h"
+
+namespace sorrel {
+namespace {
+
+std::string file_name_of(const std::string& path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+void SorrelSupportToolController::set_log_follow(bool on) {
+  log_follow_ = on;
+  log_follow_missing_said_ = false;
+  if (on) check_followed_log();
+}
+
+void SorrelSupportToolController::check_followed_log() {
+  // A look starts from the lines on screen: none while a load or filtering is still on its way.
+  if (!log_follow_ || log_follow_busy_ || log_load_running_ || !log_all_lines || log_loaded_path_.empty() ||
+      log_filter_shown_ != log_filter_generation_)
+    return;
+  log_follow_busy_ = true;
+  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
+  auto view = view_;
+  auto work = [self, view, path = log_loaded_path_, index = log_all_lines, selection = log_filtered_lines,
+               settings = log_applied_filters_, load = log_load_generation_, filter = log_filter_generation_] {
+    FollowStep step;
+    std::shared_ptr<const LogSelection> shown;
+    std::string failure;
+    try {
+      step = follow_step(path, index);
+      if (step.kind == FollowStep::Kind::grown) {
+        // The last entry read before may have gained lines: it is decided again with the new ones.
+        const std::size_t cut =
+            step.first_new_line == 0 ? 0 : first_line_of_unit_at(*step.index, step.first_new_line - 1);
+        auto added = filter_log_from(*step.index, settings, cut);
+        auto joined = std::make_shared<LogSelection>();
+        const auto& before = selection ? selection->lines : std::vector<std::uint32_t>{};
+        const auto kept = std::lower_bound(before.begin(), before.end(), static_cast<std::uint32_t>(cut));
+        joined->lines.reserve(static_cast<std::size_t>(kept - before.begin()) + added->lines.size());
+        joined->lines.assign(before.begin(), kept);
+        joined->lines.insert(joined->lines.end(), added->lines.begin(), added->lines.end());
+        joined->max_line_length = std::max(selection ? selection->max_line_length : 0, added->max_line_length);
+        shown = std::move(joined);
+      }
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      failure = "unknown failure";
+    }
+    view->post([self, view, step, shown, failure, load, filter, path] {
+      const auto controller = self.lock();
+      if (!controller) return;
+      controller->log_follow_busy_ = false;
+      // A load or filtering since the look started makes its result stale; the next look reads again.
+      if (!controller->log_follow_ || load != controller->log_load_generation_) return;
+      if (!failure.empty()) {
+        view->show_log_feedback("Following stopped reading: " + failure);
+        return;
+      }
+      switch (step.kind) {
+        case FollowStep::Kind::grown:
+          if (filter == controller->log_filter_generation_) controller->_show_follow_step(step.index, shown, filter);
+          break;
+        case FollowStep::Kind::restart:
+          view->show_log_feedback(file_name_of(path) + " was truncated or replaced: reloaded from the start");
+          controller->_start_log_load(path, controller->log_loaded_name_);
+          break;
+        case FollowStep::Kind::missing:
+          if (!controller->log_follow_missing_said_) {
+            controller->log_follow_missing_said_ = true;
+            view->show_log_feedback(file_name_of(path) + " is not there now: waiting for it to come back");
+          }
+          break;
+        case FollowStep::Kind::unchanged: break;
+      }
+    });
+  };
+  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+}
+
+void SorrelSupportToolController::_show_follow_step(std::shared_ptr<const LogIndex> index,
+                                                    std::shared_ptr<const LogSelection> selection,
+                                                    std::uint64_t filter_generation) {
+  log_follow_missing_said_ = false;
+  log_all_lines = index;
+  log_filtered_lines = selection;
+  view_->extend_log_lines({index, selection}, index->line_count(), log_applied_filters_.keyword);
+  view_->update_level_summary(index->level_counts());
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
+  auto work = [self, lines = ShownLogLines{index, selection}, filter_generation, cancel] {
+    if (const auto controller = self.lock()) controller->_post_timeline(lines, filter_generation, cancel);
+  };
+  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+}
+
+}  // namespace sorrel
