@@ -7,8 +7,9 @@
 #                                      fuzz_machine_json fuzz_log_index fuzz_log_copy_rule)
 #        fuzz/run.sh --replay-seeds
 # Seeds: the committed corpus fuzz/corpus/TARGET and the deep and long inputs that
-# fuzz/make_seeds.py writes into build-fuzz/seeds/TARGET. New inputs go to build-fuzz/corpus/TARGET;
-# a crash is saved in build-fuzz/artifacts/. Run fuzzers one at a time under `nice -n 19`.
+# fuzz/make_seeds.py writes into build-fuzz/seeds/TARGET (replayed before a run, not mutated). New
+# inputs go to build-fuzz/corpus/TARGET; a crash is saved in build-fuzz/artifacts/. Run fuzzers one
+# at a time under `nice -n 19`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=(fuzz_reg_file fuzz_user_datetime fuzz_log_file fuzz_command_line fuzz_powershell_records
@@ -56,8 +57,10 @@ fi
 
 build "$target"
 work_corpus="build-fuzz/corpus/$target"
-mkdir -p "$work_corpus"
-mkdir -p "fuzz/corpus/$target"
-build-fuzz/"$target" "$work_corpus" "fuzz/corpus/$target" "build-fuzz/seeds/$target" -max_total_time="$seconds" \
-  -max_len=$max_len \
+mkdir -p "$work_corpus" "fuzz/corpus/$target"
+# The deep and long seeds once, then fuzzing from the small ones: mutating inputs of megabytes under
+# ASan gives a handful of executions a minute, while the small ones may still grow to max_len.
+build-fuzz/"$target" -runs=0 -max_len=$max_len -rss_limit_mb=2048 -timeout=60 \
+  -artifact_prefix=build-fuzz/artifacts/"$target"- "build-fuzz/seeds/$target"
+build-fuzz/"$target" "$work_corpus" "fuzz/corpus/$target" -max_total_time="$seconds" -max_len=$max_len \
   -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$target"-
