@@ -74,6 +74,47 @@ std::string bytes_form(const Value::binary_t& bytes) {
   return out;
 }
 
+// A record, and anything else that is no display kind of its own, as compact JSON; written without
+// recursion (records may nest as deep as lists), with undecodable text replaced rather than thrown.
+std::string json_text(const Value& value) {
+  const auto leaf = [](const Value& item) { return item.dump(-1, ' ', false, Value::error_handler_t::replace); };
+  if (!value.is_structured()) return leaf(value);
+  struct Open {
+    const Value* container;
+    Value::const_iterator next;
+    bool first;
+  };
+  std::vector<Open> open;
+  std::string out;
+  const auto enter = [&](const Value& container) {
+    out.push_back(container.is_object() ? '{' : '[');
+    open.push_back({&container, container.cbegin(), true});
+  };
+  enter(value);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.container->cend()) {
+      out.push_back(top.container->is_object() ? '}' : ']');
+      open.pop_back();
+      continue;
+    }
+    if (!top.first) out.push_back(',');
+    top.first = false;
+    if (top.container->is_object()) {
+      out += leaf(Value(top.next.key()));
+      out.push_back(':');
+    }
+    const Value& item = *top.next;
+    ++top.next;
+    if (item.is_structured()) {
+      enter(item);
+    } else {
+      out += leaf(item);
+    }
+  }
+  return out;
+}
+
 // Every kind but lists.
 std::string single_form(const Value& value) {
   switch (value.type()) {
@@ -93,7 +134,7 @@ std::string single_form(const Value& value) {
     case Value::value_t::object:
     case Value::value_t::discarded: break;
   }
-  return value.dump();
+  return json_text(value);
 }
 
 }  // namespace

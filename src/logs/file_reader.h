@@ -6,8 +6,9 @@
 
 namespace sorrel {
 
-// A file opened for binary reading in blocks; closed when destroyed. Failures throw
-// std::runtime_error whose text names the system's reason and the path.
+// A regular file opened for binary reading in blocks; closed when destroyed. Failures throw
+// std::runtime_error whose text names the system's reason and the path; a FIFO, a device or a
+// folder is refused when opened rather than read.
 class FileReader {
  public:
   explicit FileReader(const std::filesystem::path& path);
@@ -28,6 +29,9 @@ class FileReader {
 
 // Opens `path` as a C stream in `mode` ("rb", "wb"), with wide paths on Windows; null on failure.
 std::FILE* open_file(const std::filesystem::path& path, const char* mode);
+
+// The text of the refusal to read something that is not a regular file.
+std::string not_regular_file_text(const std::filesystem::path& path);
 
 // The text of a failed file operation: the system's reason for `error`, then the path.
 std::string file_error_text(int error, const std::filesystem::path& path);

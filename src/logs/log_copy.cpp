@@ -222,8 +222,13 @@ struct FoundLog {
 }  // namespace
 
 bool copy_recent_part(const fs::path& source, const LocalDateTime& cutoff, ByteSink& merged, std::size_t block_size,
-                      std::size_t held_line_limit) {
+                      std::size_t held_line_limit, std::optional<std::chrono::steady_clock::time_point> deadline) {
   FileReader reader(source);
+  const auto check_time = [&] {
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+      throw std::runtime_error("reading took longer than the time limit, stopped: '" + utf8_from_path(source) + "'");
+    }
+  };
   RecentPartCopy copy(cutoff, merged);
   const std::size_t block = std::max<std::size_t>(block_size, 1);
   const std::size_t limit = std::max<std::size_t>(held_line_limit, 1);
@@ -231,6 +236,7 @@ bool copy_recent_part(const fs::path& source, const LocalDateTime& cutoff, ByteS
   const auto buffer = std::make_unique<char[]>(limit + block);
   std::size_t held = 0;
   while (const std::size_t got = reader.read_into(buffer.get() + held, block)) {
+    check_time();
     // Only the new bytes can hold a line feed: the held ones had none.
     const char* lf = last_line_feed(buffer.get() + held, buffer.get() + held + got);
     held += got;
@@ -276,6 +282,15 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = utf8_from_path(entry.path().filename());
     if (!is_product_log_name(name)) continue;
+    // A FIFO or a device named like a log would block the run or never end. (A folder fails when
+    // opened and is reported as a failed copy, as before.)
+    std::error_code type_error;
+    const fs::file_type type = entry.status(type_error).type();
+    if (!type_error && type != fs::file_type::regular && type != fs::file_type::directory &&
+        type != fs::file_type::not_found) {
+      log("  Skipping " + name + ": not a regular file");
+      continue;
+    }
     std::error_code time_error;
     const fs::file_time_type modified = fs::last_write_time(entry.path(), time_error);
     if (time_error) {
@@ -302,7 +317,8 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
   int copied = 0;
   for (const FoundLog& file : found) {
     try {
-      copy_recent_part(file.path, *cutoff, *merged, settings.block_size);
+      copy_recent_part(file.path, *cutoff, *merged, settings.block_size, default_held_line_limit,
+                       std::chrono::steady_clock::now() + settings.read_time_limit);
       merged->flush();
       ++copied;
       log("  Copied: " + file.name);

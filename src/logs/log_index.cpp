@@ -209,8 +209,11 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
   const auto fs = path_from_utf8(path);
   std::ifstream in;
   std::size_t capacity = 0;
-  if (std::filesystem::is_directory(fs, size_error)) {
+  const auto type = std::filesystem::status(fs, size_error).type();
+  if (type == std::filesystem::file_type::directory) {
     failure = failure_text(EISDIR, path);
+  } else if (!size_error && type != std::filesystem::file_type::regular) {
+    failure = "not a regular file: '" + path + "'";  // a FIFO or a device would block or never end
   } else {
     in.open(fs, std::ios::binary);
     if (!in) failure = failure_text(errno != 0 ? errno : ENOENT, path);
@@ -223,6 +226,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
   std::size_t filled = 0;  // end of the bytes handed to the builder so far
   if (failure.empty()) {
     store.text.reset(new char[capacity + 1]);
+    std::size_t read_total = 0;  // bytes read from the file (invalid ones are dropped from `filled`)
     bool first_block = true;
     while (true) {
       if (builder.pending_end() == capacity) {
@@ -253,7 +257,15 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
       }
       if (options.progress && !options.progress(capacity == 0 ? 1.0 : double(filled) / double(capacity)))
         return nullptr;
-      if (got < want) break;
+      read_total += got;
+      if (got < want) {
+        // Cut short by someone else: the last line may be torn, so say so after it.
+        if (!size_error && read_total < capacity) {
+          failure = "the file shrank while it was read (" + std::to_string(capacity) + " bytes when opened, " +
+                    std::to_string(read_total) + " read): '" + path + "'";
+        }
+        break;
+      }
     }
     builder.take(builder.pending_end(), true);
     store.text_capacity = capacity + 1;

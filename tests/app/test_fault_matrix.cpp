@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -123,6 +124,28 @@ std::vector<FaultCase> fault_cases() {
          fs::create_symlink(machine / "no-such-file", machine / PRODUCT_LOGS / "sorrel_2026-12-15-09-00-00.log");
        },
        Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      // Named like logs but endless or blocking: listed as skipped, and the run completes.
+      {"ProductLogsThatAreAFifoAndADevice",
+       [](const fs::path& machine) {
+         ASSERT_EQ(::mkfifo((machine / PRODUCT_LOGS / "sorrel_pipe.log").c_str(), 0600), 0);
+         fs::create_symlink("/dev/zero", machine / PRODUCT_LOGS / "sorrel_zero.log");
+       },
+       Ending::complete, "  Skipping sorrel_pipe.log: not a regular file", std::nullopt, false},
+      // Torn down at exit without a stack overflow, after the archive was written.
+      {"RegistryKeyTreeTwoHundredThousandDeep",
+       [](const fs::path& machine) {
+         std::string path = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Deep";
+         for (int i = 0; i < 200000; ++i) path += "\\k";
+         std::ofstream(machine / "registry.reg", std::ios::binary | std::ios::app) << "\r\n[" << path << "]\r\n";
+       },
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
+      {"RegistryKeyWithFortyThousandValues",
+       [](const fs::path& machine) {
+         std::ofstream reg(machine / "registry.reg", std::ios::binary | std::ios::app);
+         reg << "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide]\r\n";
+         for (int i = 0; i < 40000; ++i) reg << "\"Value" << i << "\"=dword:00000001\r\n";
+       },
+       Ending::complete, "Diagnostics saved to: ", std::nullopt, false},
       {"OutputFolderCannotBeMade", [](const fs::path&) {}, Ending::failed, "ERROR: ", std::nullopt, true},
       // Room for every report and the archive but not for the merged product log: the copy that was
       // cut short is named in a line, and the run goes on.
@@ -139,6 +162,8 @@ std::map<std::string, std::string> product_log_state(const fs::path& machine) {
     const fs::path& path = entry.path();
     if (!fs::exists(path)) {
       state[path.filename().string()] = "(dangling)";
+    } else if (!fs::is_regular_file(path)) {
+      state[path.filename().string()] = "(not a regular file)";  // reading a FIFO would block
     } else if (fs::file_size(path) > (16U << 20)) {
       state[path.filename().string()] = std::to_string(fs::file_size(path)) + "@" +
                                         std::to_string(fs::last_write_time(path).time_since_epoch().count());
@@ -211,6 +236,21 @@ TEST_P(FaultMatrix, EndsAsItShouldAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(fault_cases()),
                          [](const auto& info) { return info.param.label; });
+
+// A console answer whose pattern does not compile would leave every answer missing while the run
+// seems to complete: the computer is refused before the run, with the pattern named.
+TEST(MachineFaults, APatternThatDoesNotCompileIsRefusedBeforeTheRun) {
+  TempDir dir;
+  const fs::path machine = copy_demo_machine(dir);
+  edit_machine_json(machine, [](Json& json) {
+    json["commands"].push_back({{"program", "powershell.exe"}, {"command_pattern", "Get-Item (unclosed"}});
+  });
+  const CollectOutcome outcome = run_collect({"--machine", machine.string(), "--output", (dir.path() / "out").string()});
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
+  EXPECT_NE(outcome.out.find("command_pattern \"Get-Item (unclosed\" does not compile"), std::string::npos)
+      << outcome.out;
+  EXPECT_TRUE(entries_of(dir.path() / "out", ".zip").empty());
+}
 
 }  // namespace
 }  // namespace sorrel::testing

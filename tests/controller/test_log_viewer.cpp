@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -309,6 +311,81 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 2] No such file or directory: '"), std::string::npos)
       << view_->log_text;
   EXPECT_EQ(view_->log_feedback.size(), 3u) << "a failed export claims nothing";
+}
+
+// The product rotates, truncates or rewrites the log the viewer shows: loading it again shows the
+// file as it is now or says why it cannot, and the lines already shown stay usable meanwhile.
+TEST_F(LogViewerController, ALogChangedUnderTheViewerLoadsAsItIsNow) {
+  namespace fs = std::filesystem;
+  const std::string path = write("sorrel.log", SAMPLE);
+  const std::string name = "sorrel.log";
+  load(path);
+  ASSERT_EQ(view_->log_line_count, "8 lines");
+
+  // Truncated in the middle of a line: the torn line is the last one.
+  fs::resize_file(path, std::string(SAMPLE).find("continuation of info") + 12);
+  controller_->on_log_file_selected(name);
+  view_->drain();
+  EXPECT_EQ(view_->log_line_count, "4 lines");
+  EXPECT_EQ(view_->shown_lines.back(), "   continuation");
+
+  // Grown by one line of 8 MiB without a line break.
+  {
+    std::ofstream grow(path, std::ios::binary | std::ios::app);
+    grow << "\n03/14/24 10:00:00 [1](2) [Error] huge " << std::string(8 << 20, 'h');
+  }
+  controller_->on_log_file_selected(name);
+  view_->drain();
+  EXPECT_EQ(view_->log_line_count, "5 lines");
+  EXPECT_EQ(filtered(only({LogLevel::error})).size(), 1u);
+  EXPECT_EQ(view_->shown_lines.front().size(), 8u * 1024 * 1024 + 38);
+
+  // Replaced by another file under the same name, as a rotation does.
+  const std::string other = write("other.log", "03/14/24 11:00:00 [1](2) [Debug] the new file\n");
+  fs::rename(other, path);
+  view_->log_controls = {};
+  controller_->on_log_file_selected(name);
+  view_->drain();
+  EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"03/14/24 11:00:00 [1](2) [Debug] the new file"}));
+
+  // Deleted: the lines shown stay usable until the next load, which says what happened.
+  fs::remove(path);
+  EXPECT_EQ(filtered(only({LogLevel::debug})).size(), 1u);
+  controller_->copy_filtered_to_clipboard();
+  view_->drain();
+  EXPECT_EQ(view_->clipboard, "03/14/24 11:00:00 [1](2) [Debug] the new file");
+  controller_->on_log_file_selected(name);
+  view_->drain();
+  EXPECT_EQ(filtered({}), (std::vector<std::string>{"[ERROR reading log] [Errno 2] No such file or directory: '" +
+                                                    path + "'"}));
+
+  // Replaced by a FIFO: refused at once instead of waiting for a writer.
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  controller_->on_log_file_selected(name);
+  view_->drain();
+  EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"[ERROR reading log] not a regular file: '" + path + "'"}));
+}
+
+// An export onto a full disk (a small file-size limit stands in for it) says so and claims nothing.
+TEST_F(LogViewerController, AnExportCutShortByAFullDiskIsReported) {
+  load(write("sample.log", SAMPLE));
+  filtered({});
+  view_->next_export_file = (dir_.path() / "out.log").string();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  controller_->export_filtered_log();
+  view_->drain();
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 27] File too large: '" + (dir_.path() / "out.log").string() +
+                                 "'"),
+            std::string::npos)
+      << view_->log_text;
+  EXPECT_TRUE(view_->log_feedback.empty());
 }
 
 TEST_F(LogViewerController, LoadsOnAWorkerThread) {

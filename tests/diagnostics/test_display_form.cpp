@@ -64,6 +64,27 @@ TEST(DisplayForm, ListsNestedBeyondAnyStackStillShow) {
   EXPECT_EQ(display_form(value), std::string(depth, '[') + "'x'" + std::string(depth, ']'));
 }
 
+// A record has no display kind of its own: it shows as its compact JSON text, however deep it
+// nests and whatever bytes its texts hold.
+TEST(DisplayForm, RecordsShowAsJsonTextAtAnyDepth) {
+  const Value record = {{"a", 1}, {"b", Value::array({"x", nullptr, Value::object()})}, {"c", Value::array()}};
+  EXPECT_EQ(display_form(record), R"({"a":1,"b":["x",null,{}],"c":[]})");
+  EXPECT_EQ(display_form(Value::array({record})), R"([{"a":1,"b":["x",null,{}],"c":[]}])");
+  EXPECT_EQ(display_form(Value{{"bad", "caf\xE9"}}), "{\"bad\":\"caf\xEF\xBF\xBD\"}");
+
+  constexpr std::size_t depth = 200000;
+  Value value = Value::object();
+  for (std::size_t i = 1; i < depth; ++i) {
+    Value outer = Value::object();
+    outer["k"] = std::move(value);
+    value = std::move(outer);
+  }
+  std::string expected;
+  for (std::size_t i = 1; i < depth; ++i) expected += R"({"k":)";
+  expected += "{}" + std::string(depth - 1, '}');
+  EXPECT_EQ(display_form(value), expected);
+}
+
 TEST(CommandOutput, JsonNestedDeeperThanTheLimitIsNotJson) {
   struct Case {
     const char* name;

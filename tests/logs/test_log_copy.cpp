@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -324,6 +326,74 @@ TEST_F(CopyProductLogs, ReportsFilesThatCannotBeRead) {
   EXPECT_TRUE(has("  Failed to copy sorrel_folder.log: "));
   EXPECT_EQ(lines.back(), "  Combined 1 log file(s) into Sorrel.Log");
   EXPECT_EQ(testing::read_bytes(merged_path()), header(0, "good") + "\r\n\r\n");
+}
+
+// Things named like logs that would block the run or never end: a FIFO with no writer, an endless
+// device. They are listed as skipped; one swapped in after the listing fails its copy at once.
+TEST_F(CopyProductLogs, SkipsWhatIsNotARegularFile) {
+  write_log("sorrel.log", header(0, "good") + "\n", 10);
+  ASSERT_EQ(::mkfifo((product_dir() / "sorrel_pipe.log").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", product_dir() / "sorrel_zero.log");
+
+  EXPECT_TRUE(copy());
+  for (const char* skipped : {"  Skipping sorrel_pipe.log: not a regular file",
+                              "  Skipping sorrel_zero.log: not a regular file"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), skipped), lines.end()) << skipped;
+  }
+  EXPECT_EQ(lines.back(), "  Combined 1 log file(s) into Sorrel.Log");
+  EXPECT_EQ(testing::read_bytes(merged_path()), header(0, "good") + "\r\n\r\n");
+
+  std::string merged;
+  StringSink sink(merged);
+  for (const char* name : {"sorrel_pipe.log", "sorrel_zero.log"}) {
+    try {
+      copy_recent_part(product_dir() / name, now, sink);
+      ADD_FAILURE() << name << " was read";
+    } catch (const std::runtime_error& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with("not a regular file: '")) << error.what();
+    }
+  }
+  EXPECT_EQ(merged, "");
+}
+
+// The product rotates or rewrites its logs while the run is between listing and copying them (the
+// merged file is created in between, so its creation is where the logs are changed here).
+TEST_F(CopyProductLogs, LogsChangedBetweenListingAndCopying) {
+  write_log("sorrel.log", header(0, "live, to be cut") + "\n" + header(0, "gone after the cut") + "\n", 0);
+  write_log("sorrel_gone.log", header(0, "deleted") + "\n", 1);
+  write_log("sorrel_pipe.log", header(0, "becomes a FIFO") + "\n", 2);
+  write_log("sorrel_new.log", header(5, "old") + "\n", 3);
+  LogCopySettings settings;
+  settings.create_merged = [&](const fs::path& path) {
+    fs::resize_file(product_dir() / "sorrel.log", header(0, "live, to be cut").size() + 1);
+    fs::remove(product_dir() / "sorrel_gone.log");
+    fs::remove(product_dir() / "sorrel_pipe.log");
+    EXPECT_EQ(::mkfifo((product_dir() / "sorrel_pipe.log").c_str(), 0600), 0);
+    write_log("sorrel_new.log", header(0, "replaced with a recent line") + "\n", 3);
+    return create_file_sink(path);
+  };
+  EXPECT_TRUE(copy("1", "Hour(s)", settings));
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  const std::string dir = product_dir().string();
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "  Copied: sorrel.log",
+                      "  Failed to copy sorrel_gone.log: No such file or directory: '" + dir + "/sorrel_gone.log'",
+                      "  Failed to copy sorrel_pipe.log: not a regular file: '" + dir + "/sorrel_pipe.log'",
+                      "  Copied: sorrel_new.log", "  Combined 2 log file(s) into Sorrel.Log"}));
+  EXPECT_EQ(testing::read_bytes(merged_path()), header(0, "live, to be cut") + "\r\n\r\n" +
+                                                    header(0, "replaced with a recent line") + "\r\n\r\n");
+}
+
+TEST_F(CopyProductLogs, AFileReadPastTheTimeLimitFailsAloneAndKeepsWhatWasWritten) {
+  write_log("sorrel.log", header(0, "slow") + "\n", 0);
+  LogCopySettings settings;
+  settings.read_time_limit = std::chrono::milliseconds(0);
+  EXPECT_FALSE(copy("1", "Hour(s)", settings));
+  const std::vector<std::string> tail(lines.end() - 2, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "  Failed to copy sorrel.log: reading took longer than the time limit, stopped: '" +
+                          (product_dir() / "sorrel.log").string() + "'",
+                      "  Combined 0 log file(s) into Sorrel.Log"}));
 }
 
 TEST_F(CopyProductLogs, WriteFailureKeepsWhatWasWrittenAndGoesOn) {

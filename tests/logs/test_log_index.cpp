@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -174,6 +176,43 @@ TEST_F(LogIndexLoad, MissingFileGivesOneErrorLine) {
   EXPECT_EQ(index->raw(0).rfind("[ERROR reading log] ", 0), 0u);
   EXPECT_NE(index->raw(0).find("No such file"), std::string_view::npos);
   EXPECT_EQ(index->level(0), LogLevel::other);
+}
+
+// Someone truncates the log while it loads: the lines read so far stay, the torn last one among
+// them, and a closing error line says the file shrank.
+TEST_F(LogIndexLoad, AFileThatShrinksWhileLoadingIsReported) {
+  // Blocks larger than the stream's own buffer, so the second read sees the file as it is then.
+  constexpr std::size_t block = 64 * 1024;
+  const std::string first = "03/14/24 09:00:00 [1](2) [Info] first line\n";
+  const std::string second = "03/14/24 09:00:01 [1](2) [Info] second line\n";
+  const auto path = write("shrinking.log", first + second + std::string(200 * 1024, 'z') + "\n");
+  const std::size_t opened_size = std::filesystem::file_size(path);
+  constexpr std::size_t cut_at = 70000;
+  bool truncated = false;
+  const auto index = LogIndex::load(path, {block, [&](double) {
+                                             if (!truncated) std::filesystem::resize_file(path, cut_at);
+                                             truncated = true;
+                                             return true;
+                                           }});
+  ASSERT_TRUE(index);
+  const auto lines = raws(*index);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0] + "\n", first);
+  EXPECT_EQ(lines[1] + "\n", second);
+  EXPECT_EQ(lines[2], std::string(cut_at - first.size() - second.size(), 'z'));  // torn where the file now ends
+  EXPECT_EQ(lines[3], "[ERROR reading log] the file shrank while it was read (" + std::to_string(opened_size) +
+                          " bytes when opened, " + std::to_string(cut_at) + " read): '" + path + "'");
+  EXPECT_EQ(index->level(3), LogLevel::other);
+}
+
+TEST_F(LogIndexLoad, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+  const auto fifo = (dir_.path() / "pipe.log").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    const auto index = LogIndex::load(path);
+    ASSERT_EQ(index->line_count(), 1u);
+    EXPECT_EQ(index->raw(0), "[ERROR reading log] not a regular file: '" + path + "'");
+  }
 }
 
 TEST_F(LogIndexLoad, EmptyFileAndCancel) {

@@ -102,6 +102,39 @@ TEST(RegFile, MakesParentsAndKeepsFirstCaseAndOrder) {
   EXPECT_EQ(tree.users.subkeys[0]->name, "S-1-5-18");
 }
 
+// Hostile sizes: a key with tens of thousands of values (names looked up per line) and a key
+// path hundreds of thousands of levels deep (the tree torn down at the end of the test).
+TEST(RegFile, CopesWithHugeKeysAndDeepTrees) {
+  constexpr int value_count = 40000;
+  std::string many = "[HKEY_LOCAL_MACHINE\\Wide]\r\n";
+  for (int i = 0; i < value_count; ++i) many += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\r\n";
+  many += "\"v17\"=\"again\"\r\n";
+  {
+    const auto tree = parse(many);
+    const auto& values = key(tree, "wide").values;
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(value_count));
+    EXPECT_EQ(values[value_count - 1].name, "V39999");
+    EXPECT_EQ(values[17].name, "V17");
+    EXPECT_EQ(decoded(tree, "Wide", "V17"), R"(1 "again")");
+  }
+
+  constexpr int depth = 200000;
+  std::string path = "HKEY_LOCAL_MACHINE";
+  path.reserve(path.size() + depth * 2);
+  for (int i = 0; i < depth; ++i) path += "\\k";
+  {
+    const auto tree = parse("[" + path + "]\r\n\"Deep\"=dword:1\r\n");
+    const RegistryNode* node = &tree.local_machine;
+    int levels = 0;
+    while (!node->subkeys.empty()) {
+      node = node->subkeys.front().get();
+      ++levels;
+    }
+    EXPECT_EQ(levels, depth);
+    ASSERT_NE(node->find_value("deep"), nullptr);
+  }
+}
+
 std::string utf16le_with_bom(const std::string& ascii) {
   std::string bytes = "\xFF\xFE";
   for (const char c : ascii) {

@@ -101,7 +101,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadMachineJson,
                                            BadMachineCase{R"({"elevation_prompt": "maybe"})", "elevation_prompt"},
                                            BadMachineCase{R"({"registry_faults": [{"key": "HKEY_USERS\\x",
                                                             "operation": "delete"}]})",
-                                                          "unknown registry fault operation"}));
+                                                          "unknown registry fault operation"},
+                                           BadMachineCase{R"({"commands": [{"program": "powershell.exe",
+                                                            "command_pattern": "Get-(Item"}]})",
+                                                          "commands entry 1: command_pattern \"Get-(Item\" does not "
+                                                          "compile: missing closing parenthesis"},
+                                           BadMachineCase{R"({"commands": [{"program": "w32tm.exe", "args": []},
+                                                            {"program": "w32tm.exe", "args_pattern": ["ok", "[z-a]"]}]})",
+                                                          "commands entry 2: args_pattern \"[z-a]\" does not compile"},
+                                           BadMachineCase{R"({"commands": [{"program": "w32tm.exe",
+                                                            "args_pattern": "/query"}]})",
+                                                          "args_pattern must be a list"},
+                                           BadMachineCase{R"({"commands": ["powershell.exe"]})",
+                                                          "commands entry 1 must be an object"}));
+
+// Values of machine.json are copied and substituted recursively: a file nested a hundred thousand
+// levels deep is refused before that, while the few levels a computer needs still load.
+TEST(SimulatedHost, DeeplyNestedMachineJsonIsRefused) {
+  const auto nested = [](int depth) {
+    return R"({"commands": [{"program": "w32tm.exe", "args": [], "extra": )" + std::string(depth, '[') +
+           std::string(depth, ']') + "}]}";
+  };
+  TempMachine shallow;
+  shallow.machine_json(nested(90));
+  EXPECT_NO_THROW(shallow.host());
+  TempMachine deep;
+  deep.machine_json(nested(100000));
+  try {
+    deep.host();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("is not valid: nested deeper than 100 levels"), std::string::npos)
+        << error.what();
+  }
+}
 
 TEST(SimulatedHost, MissingFolderIsReported) {
   EXPECT_THROW(make_simulated_host("/nonexistent/machine/folder"), std::runtime_error);

@@ -146,10 +146,15 @@ TEST_F(StandIn, LogsEveryInvocationAsOneJsonLine) {
   EXPECT_EQ(entries[1]["args"][1], "unanswered \"quoted\"");
 }
 
+// The host refuses such a machine.json when it loads it; the stand-in, which reads the file again
+// on every run, still reports a pattern broken after that.
 TEST_F(StandIn, BrokenPatternIsReportedOnStandardError) {
   TempMachine broken;
+  broken.machine_json(R"({"commands": []})");
+  const auto host = broken.host();
   broken.machine_json(R"({"commands": [{"program": "powershell.exe", "command_pattern": "("}]})");
-  const auto result = broken.host().commands->run_hidden(standin_powershell(), {"-Command", "x"}, 20);
+  EXPECT_THROW(broken.host(), std::runtime_error);
+  const auto result = host.commands->run_hidden(standin_powershell(), {"-Command", "x"}, 20);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.stderr_text.find("does not compile"), std::string::npos) << result.stderr_text;
 }

@@ -1,5 +1,8 @@
 #include "platform/simulated/machine_file.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +14,8 @@ namespace sorrel::platform {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr int MAX_NESTING = 100;
 
 void substitute_all(Json& node, const std::string& folder) {
   if (node.is_string()) {
@@ -120,6 +125,40 @@ void read_proxy(const Reader& reader, const Json& root, MachineDescription& mach
   machine.winhttp_proxy = proxy;
 }
 
+// The stand-in tools compile these patterns for every invocation; one that does not compile would
+// leave every answer missing while the run seems to complete, so the computer is refused instead.
+void check_pattern(const Reader& reader, const Json& node, const std::string& what) {
+  const std::string pattern = reader.text(node, what);
+  int error_code = 0;
+  PCRE2_SIZE error_offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   PCRE2_UTF | PCRE2_UCP, &error_code, &error_offset, nullptr);
+  if (code != nullptr) {
+    pcre2_code_free(code);
+    return;
+  }
+  PCRE2_UCHAR message[256];
+  pcre2_get_error_message(error_code, message, sizeof message);
+  reader.fail(what + " \"" + pattern + "\" does not compile: " + reinterpret_cast<const char*>(message) +
+              " at offset " + std::to_string(error_offset));
+}
+
+void check_command_patterns(const Reader& reader, const Json& commands) {
+  std::size_t number = 0;
+  for (const auto& entry : commands) {
+    ++number;
+    if (!entry.is_object()) reader.fail("commands entry " + std::to_string(number) + " must be an object");
+    const std::string where = "commands entry " + std::to_string(number) + ": ";
+    if (const auto found = entry.find("command_pattern"); found != entry.end()) {
+      check_pattern(reader, *found, where + "command_pattern");
+    }
+    if (const auto found = entry.find("args_pattern"); found != entry.end()) {
+      if (!found->is_array()) reader.fail(where + "args_pattern must be a list of texts");
+      for (const auto& pattern : *found) check_pattern(reader, pattern, where + "args_pattern");
+    }
+  }
+}
+
 void read_description(const Reader& reader, const Json& root, MachineDescription& machine) {
   if (!root.is_object()) reader.fail("the top level must be an object");
   if (const Json* v = reader.member(root, "computer_name")) machine.computer_name = reader.text(*v, "computer_name");
@@ -157,6 +196,7 @@ void read_description(const Reader& reader, const Json& root, MachineDescription
   }
   if (const Json* v = reader.member(root, "commands")) {
     if (!v->is_array()) reader.fail("commands must be a list");
+    check_command_patterns(reader, *v);
     machine.commands = *v;
   }
 }
@@ -191,7 +231,14 @@ MachineDescription load_machine_description(const std::string& folder) {
 
   Json root;
   try {
-    root = Json::parse(content.str());
+    // Values are copied and substituted recursively; no computer needs more than a few levels.
+    root = Json::parse(content.str(), [&](int depth, Json::parse_event_t, Json&) {
+      if (depth > MAX_NESTING) {
+        throw std::runtime_error("The simulated computer's " + file.string() + " is not valid: nested deeper than " +
+                                 std::to_string(MAX_NESTING) + " levels");
+      }
+      return true;
+    });
   } catch (const Json::parse_error& parse_error) {
     throw std::runtime_error("The simulated computer's " + file.string() + " is not valid JSON: " + parse_error.what());
   }

@@ -6,34 +6,42 @@ namespace sorrel::platform {
 
 std::string fold_registry_name(std::string_view name) { return to_lower_ascii(name); }
 
-RegistryNode* RegistryNode::find_subkey(std::string_view subkey_name) const {
-  for (const auto& child : subkeys) {
-    if (iequals_ascii(child->name, subkey_name)) return child.get();
+RegistryNode::~RegistryNode() {
+  // Children are moved onto a work list and emptied there, so the stack stays flat however deep
+  // the tree is.
+  std::vector<std::unique_ptr<RegistryNode>> pending = std::move(subkeys);
+  while (!pending.empty()) {
+    std::unique_ptr<RegistryNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->subkeys) pending.push_back(std::move(child));
+    node->subkeys.clear();
   }
-  return nullptr;
+}
+
+RegistryNode* RegistryNode::find_subkey(std::string_view subkey_name) const {
+  const auto found = subkey_index_.find(fold_registry_name(subkey_name));
+  return found == subkey_index_.end() ? nullptr : subkeys[found->second].get();
 }
 
 RegistryNode& RegistryNode::subkey(std::string_view subkey_name) {
-  if (RegistryNode* existing = find_subkey(subkey_name)) return *existing;
-  subkeys.push_back(std::make_unique<RegistryNode>());
-  subkeys.back()->name = std::string(subkey_name);
+  const auto [slot, added] = subkey_index_.try_emplace(fold_registry_name(subkey_name), subkeys.size());
+  if (!added) return *subkeys[slot->second];
+  subkeys.push_back(std::make_unique<RegistryNode>(std::string(subkey_name)));
   return *subkeys.back();
 }
 
 const RegistryValue* RegistryNode::find_value(std::string_view value_name) const {
-  for (const auto& value : values) {
-    if (iequals_ascii(value.name, value_name)) return &value;
-  }
-  return nullptr;
+  const auto found = value_index_.find(fold_registry_name(value_name));
+  return found == value_index_.end() ? nullptr : &values[found->second];
 }
 
 void RegistryNode::set_value(RegistryValue value) {
-  for (auto& existing : values) {
-    if (iequals_ascii(existing.name, value.name)) {
-      existing.type = value.type;
-      existing.data = std::move(value.data);
-      return;
-    }
+  const auto [slot, added] = value_index_.try_emplace(fold_registry_name(value.name), values.size());
+  if (!added) {
+    RegistryValue& existing = values[slot->second];
+    existing.type = value.type;
+    existing.data = std::move(value.data);
+    return;
   }
   values.push_back(std::move(value));
 }
