@@ -7,6 +7,7 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "controller/startup.h"
+#include "platform/local_time.h"
 #include "support/environment_facts.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
@@ -201,7 +202,7 @@ TEST(RenameLog, TwoRenamesInOneSecondKeepBothLogs) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "sorrel.log") << "2023-11-14 22:13:20.000 [INFO] first\n";
   const std::string new_name =
-      "sorrel_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S") + ".log";
+      "sorrel_" + platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S") + ".log";
 
   tool.controller->rename_log();
   std::ofstream(folder / "sorrel.log") << "written after the first rename\n";

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "support/environment_facts.h"
 #include "support/recording_view.h"
@@ -297,7 +298,7 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   view_->drain();
   EXPECT_EQ(view_->log_feedback.back(), "Exported 2 lines to " + (dir_.path() / "out.log").string());
   EXPECT_EQ(view_->dialog_initial_name,
-            format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
+            platform::format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
                               "sorrel_filtered_%Y%m%d_%H%M%S.log"));
   std::ifstream in(dir_.path() / "out.log", std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
