@@ -7,6 +7,7 @@
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/bluetooth_versions.h"
 #include "diagnostics/display_form.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "report/outcome_findings.h"
 #include "report/redact_folder.h"
@@ -78,7 +79,8 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   std::string run_folder;
   try {
     steps.begin("run_folder");
-    const std::string folder_name = "SorrelSupport_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S");
+    const std::string folder_name =
+        "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S");
     run_folder = platform::join_path(params.output_path, folder_name);
     std::filesystem::create_directories(path_from_utf8(run_folder));
 

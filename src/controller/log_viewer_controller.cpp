@@ -15,6 +15,7 @@
 #include "diagnostics/product_paths.h"
 #include "logs/pcre_pattern.h"
 #include "logs/user_datetime.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 
 namespace sorrel {
@@ -242,7 +243,7 @@ void SorrelSupportToolController::clear_log_filters() {
 
 void SorrelSupportToolController::export_filtered_log() {
   if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
-  const std::string initial = format_local_time(services_.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+  const std::string initial = platform::format_local_time(services_.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
   const auto path = view_->choose_export_file(initial);
   if (!path) return;
   auto view = view_;

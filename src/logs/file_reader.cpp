@@ -5,17 +5,9 @@
 #include <system_error>
 
 #include "common/utf8_path.h"
+#include "platform/files.h"
 
 namespace sorrel {
-
-std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
-#ifdef _WIN32
-  std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
-  return _wfopen(path.c_str(), wide_mode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
 
 std::string file_error_text(int error, const std::filesystem::path& path) {
   return std::generic_category().message(error) + ": '" + utf8_from_path(path) + "'";
@@ -23,7 +15,7 @@ std::string file_error_text(int error, const std::filesystem::path& path) {
 
 FileReader::FileReader(const std::filesystem::path& path) : path_(path) {
   errno = 0;
-  file_ = open_file(path, "rb");
+  file_ = platform::open_file(path, "rb");
   if (file_ == nullptr) {
     const int error = errno != 0 ? errno : EIO;
     throw std::runtime_error(file_error_text(error, path));

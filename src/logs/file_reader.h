@@ -26,9 +26,6 @@ class FileReader {
   std::FILE* file_ = nullptr;
 };
 
-// Opens `path` as a C stream in `mode` ("rb", "wb"), with wide paths on Windows; null on failure.
-std::FILE* open_file(const std::filesystem::path& path, const char* mode);
-
 // The text of a failed file operation: the system's reason for `error`, then the path.
 std::string file_error_text(int error, const std::filesystem::path& path);
 

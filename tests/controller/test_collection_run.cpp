@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -334,7 +334,8 @@ TEST(CollectionRun, EmptyOutputPathIsTheWorkingFolder) {
   run.go();
   std::filesystem::current_path(previous);
   const std::string name =
-      "SorrelSupport_" + platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
+      "SorrelSupport_" +
+      platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / name));
   EXPECT_EQ(run.status_texts().back(), "Complete!");
   EXPECT_EQ(run.view->lines.at(run.view->lines.size() - 2), "\n✓ Diagnostics saved to: SorrelSupport.zip");
@@ -390,7 +391,8 @@ TEST(CollectionRun, MakesTheRunFolderWithMissingParentsAndTheLocalTimeName) {
   CollectionUnderTest run(params_in(dir, false, false, false));
   run.go();
   const std::string name =
-      "SorrelSupport_" + platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
+      "SorrelSupport_" +
+      platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(run.view->options.output_path) / name));
   EXPECT_EQ(name.size(), std::string("SorrelSupport_2024-03-05-14-07-09").size());
 }
