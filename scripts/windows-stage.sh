@@ -14,7 +14,7 @@ scripts/windows-deps.sh "$build_dir"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DSORREL_PLATFORM_ONLY=OFF -DSORREL_HEADLESS_ONLY=ON -DSORREL_BUILD_GUI=OFF >&2
+  -DSORREL_HEADLESS_ONLY=ON -DSORREL_BUILD_GUI=OFF >&2
 cmake --build "$build_dir" -j2 \
   --target tests_platform_contract sorrel-contract-helper SorrelSupportCollect sorrel-standin >&2
 

@@ -1,17 +1,22 @@
-// SorrelSupportToolScreenshots DIR: renders each page of the window on the simulated computer to
-// PNG files in DIR, including the Collect page after one real collection run and the pages at the
-// window's minimum size. Meant for Qt's offscreen platform, so anyone can look at the window
-// without a display; the platform's screen settings give the display scaling.
+// SorrelSupportToolScreenshots DIR: renders every page of the window on the simulated computer to
+// PNG files in DIR: the Collect page before and after real collection runs, the Log Viewer with the
+// computer's current product log with and without filters, each Summary section, and the pages at
+// the window's minimum size. Meant for Qt's offscreen platform, so anyone can look at the window
+// without a display; the platform's screen settings give the display scaling. The one producer of
+// the pictures in docs/screenshots (scripts/screenshots.sh); names use hyphens.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
@@ -19,6 +24,8 @@
 #include "platform/host.h"
 #include "ui/sorrel_support_tool_view.h"
 #include "ui/tabs/collect_tab.h"
+#include "ui/tabs/log_viewer_tab.h"
+#include "ui/tabs/summary_tab.h"
 
 namespace {
 
@@ -32,6 +39,14 @@ bool save(QWidget& window, const QDir& folder, const char* name) {
   }
   std::printf("%s\n", qPrintable(path));
   return true;
+}
+
+// Runs the event loop until `done` holds, or for at most three minutes.
+void wait_until(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < 180000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -59,20 +74,34 @@ int main(int argc, char** argv) {
 
   const auto run_collection = [&window] {
     window.collect_tab->collect_btn->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window.collect_tab->collect_btn->isEnabled() && waited.elapsed() < 180000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+    wait_until([&window] { return window.collect_tab->collect_btn->isEnabled(); });
   };
   bool saved = save(window, folder, "collect-before-run.png");
   run_collection();
   saved = save(window, folder, "collect-after-run.png") && saved;
+
+  // The Log Viewer with the computer's current product log, then filtered.
   window.tabview->setCurrentIndex(1);
+  sorrel::LogViewerTab& viewer = *window.log_viewer_tab;
+  viewer.load_current_btn->click();
+  wait_until([&viewer] { return viewer.lv_line_count->text().endsWith(" lines"); });
   saved = save(window, folder, "log-viewer.png") && saved;
+  viewer.lv_show_debug->setChecked(false);
+  viewer.lv_show_trace->setChecked(false);
+  viewer.lv_keyword_entry->setText("error");
+  viewer.apply_btn->click();
+  wait_until([&viewer] { return viewer.lv_line_count->text().contains(" of "); });
+  saved = save(window, folder, "log-viewer-filtered.png") && saved;
+
+  // Each Summary section, named after its identifier.
   window.ensure_summary_tab();
-  saved = save(window, folder, "summary.png") && saved;
+  for (const auto& [id, button] : window.summary_tab->section_buttons) {
+    button->click();
+    std::string name = "summary-" + id + ".png";
+    for (char& c : name) c = c == '_' ? '-' : c;
+    saved = save(window, folder, name.c_str()) && saved;
+  }
+
   // The same run with personal data redacted.
   window.tabview->setCurrentIndex(0);
   window.collect_tab->redact_personal_data->setChecked(true);
@@ -80,8 +109,6 @@ int main(int argc, char** argv) {
   saved = save(window, folder, "collect-redacted-run.png") && saved;
   window.collect_tab->redact_personal_data->setChecked(false);
   window.ensure_summary_tab();
-  controller->show_cred_providers_section();
-  saved = save(window, folder, "summary-cred-providers.png") && saved;
   // The window's minimum size, where controls most easily crowd each other.
   window.resize(800, 600);
   controller->show_overview_section();

@@ -52,7 +52,8 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   CollectionOutcome collect_diagnostics(const CollectionParams& params);
   // Any thread: the running collection stops before its next step and removes its run folder.
   void stop_collection() { collection_stop_ = true; }
-  // Post a result line / a status to the user interface thread; callable from any thread.
+  // Post a result line / a status to the user interface thread; callable from any thread
+  // (sorrel_support_tool_controller.cpp).
   void _log(const std::string& text) const;
   void _status(const std::string& text, double fraction) const;
 
