@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "controller/sorrel_support_tool_controller.h"
-#include "registry_test_machine.h"
+#include "diagnostics/registry_test_machine.h"
 #include "support/recording_view.h"
 
 namespace sorrel {
