@@ -1,6 +1,5 @@
 #include <exception>
 #include <filesystem>
-#include <thread>
 
 #include "common/utf8_path.h"
 #include "controller/run_redaction.h"
@@ -43,7 +42,7 @@ CollectionParams SorrelSupportToolController::prepare_collection() {
 
 void SorrelSupportToolController::start_collection() {
   const CollectionParams params = prepare_collection();
-  std::thread([self = shared_from_this(), params] { self->collect_diagnostics(params); }).detach();
+  start_worker([self = shared_from_this(), params] { self->collect_diagnostics(params); });
 }
 
 CollectionOutcome SorrelSupportToolController::run_collection() { return collect_diagnostics(prepare_collection()); }

@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "common/clock.h"
 #include "common/text.h"
@@ -197,7 +196,7 @@ void SorrelSupportToolController::_start_log_load(const std::string& path, const
       controller->apply_log_filters();
     });
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 void SorrelSupportToolController::apply_log_filters() {
@@ -233,7 +232,7 @@ void SorrelSupportToolController::apply_log_filters() {
       view->update_level_summary(index->level_counts());
     });
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 void SorrelSupportToolController::clear_log_filters() {
@@ -262,7 +261,7 @@ void SorrelSupportToolController::export_filtered_log() {
       view->show_log_feedback(done);
     });
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 void SorrelSupportToolController::copy_filtered_to_clipboard() {
@@ -284,7 +283,7 @@ void SorrelSupportToolController::copy_filtered_to_clipboard() {
       view->post([view, what = std::string(failure.what())] { view->append_log_text("\n[ERROR copying] " + what); });
     }
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 }  // namespace sorrel

@@ -111,8 +111,12 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   std::vector<LogHistoryEntry> log_history;
   std::shared_ptr<const LogIndex> log_all_lines;           // null until a file is loaded
   std::shared_ptr<const LogSelection> log_filtered_lines;  // null until a filtering
-  // Runs loading, filtering and export off the user interface thread; tests may run it inline.
-  std::function<void(std::function<void()>)> run_log_worker;
+  // The one way the controller starts work off the user interface thread: the collection run, the
+  // repairs and re-checks, and the viewer's loading, filtering, export and copy. Empty: each work on
+  // a detached thread of its own. Tests run the work inline or hold it for later.
+  std::function<void(std::function<void()>)> worker_starter;
+  // Starts `work` through `worker_starter`. Each work catches its own failures and reports them.
+  void start_worker(std::function<void()> work) const;
 
  private:
   void _start_log_load(const std::string& path, const std::string& name);

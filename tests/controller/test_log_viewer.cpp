@@ -40,7 +40,7 @@ class LogViewerController : public ::testing::Test {
     services.host.facts = facts_;
     services.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); };
     controller_ = std::make_shared<SorrelSupportToolController>(view_, std::move(services));
-    controller_->run_log_worker = [](std::function<void()> work) { work(); };
+    controller_->worker_starter = [](std::function<void()> work) { work(); };
   }
 
   std::string write(const std::string& relative, const std::string& text) {
@@ -313,7 +313,7 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
 }
 
 TEST_F(LogViewerController, LoadsOnAWorkerThread) {
-  controller_->run_log_worker = nullptr;
+  controller_->worker_starter = nullptr;
   controller_->add_and_load_log(write("sample.log", SAMPLE));
   ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines"; }));
   EXPECT_EQ(view_->shown_lines.front(), "leading one");
@@ -322,7 +322,7 @@ TEST_F(LogViewerController, LoadsOnAWorkerThread) {
 // Real worker threads: a second file picked while a large one still loads, then a filter. The older
 // load must never replace the newer file, and the filter works on the newer file's lines.
 TEST_F(LogViewerController, ANewerLoadWinsOverAnOlderOneStillRunning) {
-  controller_->run_log_worker = nullptr;
+  controller_->worker_starter = nullptr;
   std::string large;
   for (int i = 0; i < 200000; ++i) large += "03/14/24 09:00:00 [1](2) [Info] a line of the older file\n";
   const std::string older = write("older.log", large);
