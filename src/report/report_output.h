@@ -10,13 +10,13 @@ namespace sorrel {
 class ReportOutput {
  public:
   virtual ~ReportOutput() = default;
-  virtual void write_sorrel_support_log(const std::string& output_dir, const ReportData& data) const = 0;
-  virtual void write_credprov_file(const std::string& output_dir, const Value& cred_data) const = 0;
-  virtual void write_network_file(const std::string& output_dir, const Value& network_data) const = 0;
-  virtual void write_tls_file(const std::string& output_dir, const Value& tls_data) const = 0;
-  virtual void write_policy_file(const std::string& output_dir, const Value& policy_data) const = 0;
+  virtual void write_sorrel_support_log(const std::string& run_dir, const ReportData& data) const = 0;
+  virtual void write_credprov_file(const std::string& run_dir, const Value& cred_data) const = 0;
+  virtual void write_network_file(const std::string& run_dir, const Value& network_data) const = 0;
+  virtual void write_tls_file(const std::string& run_dir, const Value& tls_data) const = 0;
+  virtual void write_policy_file(const std::string& run_dir, const Value& policy_data) const = 0;
   // Packs the run folder into the archive in parent_dir, removes the run folder, returns the archive's path.
-  virtual std::string create_zip(const std::string& output_dir, const std::string& parent_dir) const = 0;
+  virtual std::string create_zip(const std::string& run_dir, const std::string& parent_dir) const = 0;
 };
 
 }  // namespace sorrel

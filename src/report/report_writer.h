@@ -18,12 +18,12 @@ class ReportWriter : public ReportOutput {
   explicit ReportWriter(std::shared_ptr<const DiagnosticsCollector> collector, Clock clock = system_clock(),
                         char path_separator = platform::path_separator);
 
-  void write_sorrel_support_log(const std::string& output_dir, const ReportData& data) const override;
-  void write_credprov_file(const std::string& output_dir, const Value& cred_data) const override;
-  void write_network_file(const std::string& output_dir, const Value& network_data) const override;
-  void write_tls_file(const std::string& output_dir, const Value& tls_data) const override;
-  void write_policy_file(const std::string& output_dir, const Value& policy_data) const override;
-  std::string create_zip(const std::string& output_dir, const std::string& parent_dir) const override;
+  void write_sorrel_support_log(const std::string& run_dir, const ReportData& data) const override;
+  void write_credprov_file(const std::string& run_dir, const Value& cred_data) const override;
+  void write_network_file(const std::string& run_dir, const Value& network_data) const override;
+  void write_tls_file(const std::string& run_dir, const Value& tls_data) const override;
+  void write_policy_file(const std::string& run_dir, const Value& policy_data) const override;
+  std::string create_zip(const std::string& run_dir, const std::string& parent_dir) const override;
 
  private:
   std::shared_ptr<const DiagnosticsCollector> collector_;
