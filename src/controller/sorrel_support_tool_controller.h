@@ -68,7 +68,7 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   // --- Collect tab (browse_output.cpp), user interface thread ---
   void browse_output();
 
-  // --- Summary tab (summary_sections.cpp), user interface thread ---
+  // --- Summary tab (summary_navigation.cpp), user interface thread ---
   // Opens the Summary page (adding it on first use) and draws the Overview.
   void show_summary_tab();
   // Each draws its section from a copy of `collected_data`, or the placeholder while it is empty.
