@@ -83,7 +83,7 @@ std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& i
 }  // namespace
 
 SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
-    : view_interface_(std::make_shared<WindowView>(this)) {
+    : view_interface_(std::make_shared<WindowViewAdapter>(this)) {
   setWindowTitle("Sorrel for Windows Logon - Support Tool");
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
   place_on_screen(QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
