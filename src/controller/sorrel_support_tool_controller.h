@@ -14,7 +14,7 @@
 #include "diagnostics/diagnostics_collector.h"
 #include "diagnostics/tool_paths.h"
 #include "logs/log_filter.h"
-#include "logs/log_gathering.h"
+#include "logs/log_gatherer_interface.h"
 #include "logs/log_index.h"
 #include "platform/host.h"
 #include "report/report_output.h"
@@ -27,7 +27,7 @@ struct ControllerServices {
   ToolPaths tools;
   std::shared_ptr<const DiagnosticsCollector> collector;
   std::shared_ptr<const DiagnosticsProbes> probes;  // the collector, unless a test replaces it
-  std::shared_ptr<const LogGathering> gatherer;
+  std::shared_ptr<const LogGathererInterface> gatherer;
   std::shared_ptr<const ReportOutput> writer;
   Clock clock = system_clock();
 };

@@ -46,7 +46,7 @@ class Probes : public DiagnosticsProbes {
   }
 };
 
-class Gatherer : public LogGathering {
+class Gatherer : public LogGathererInterface {
  public:
   mutable int exports = 0;
   bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {

@@ -57,7 +57,7 @@ class FixedProbes : public DiagnosticsProbes {
   }
 };
 
-class FixedGatherer : public LogGathering {
+class FixedGatherer : public LogGathererInterface {
  public:
   bool copy_result = true;
   std::pair<bool, bool> export_result{true, false};

@@ -41,7 +41,7 @@ class GatedProbes : public DiagnosticsProbes {
   Value get_tls_info() const override { return Value::object(); }
 };
 
-class QuietGatherer : public LogGathering {
+class QuietGatherer : public LogGathererInterface {
  public:
   bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
     log("  Copied: sorrel.log");
