@@ -164,7 +164,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
     report.export_sec_logs = params.export_sec_logs;
 
     advance("reports", "Generating reports...");
-    const ReportOutput& writer = *services_.writer;
+    const ReportWriterInterface& writer = *services_.writer;
     writer.write_sorrel_support_log(run_folder, report);
     writer.write_credprov_file(run_folder, report.cred_providers);
     writer.write_network_file(run_folder, report.network_info);

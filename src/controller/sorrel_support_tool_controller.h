@@ -17,7 +17,7 @@
 #include "logs/log_gatherer_interface.h"
 #include "logs/log_index.h"
 #include "platform/host.h"
-#include "report/report_output.h"
+#include "report/report_writer_interface.h"
 
 namespace sorrel {
 
@@ -28,7 +28,7 @@ struct ControllerServices {
   std::shared_ptr<const DiagnosticsCollector> collector;
   std::shared_ptr<const DiagnosticsProbes> probes;  // the collector, unless a test replaces it
   std::shared_ptr<const LogGathererInterface> gatherer;
-  std::shared_ptr<const ReportOutput> writer;
+  std::shared_ptr<const ReportWriterInterface> writer;
   Clock clock = system_clock();
 };
 

@@ -5,13 +5,13 @@
 #include "common/clock.h"
 #include "diagnostics/diagnostics_collector.h"
 #include "platform/paths.h"
-#include "report/report_output.h"
+#include "report/report_writer_interface.h"
 
 namespace sorrel {
 
 // Writes the report files of a run and packs the archive. Holds the same probe object as the
 // controller, for the few reads the support log makes at write time.
-class ReportWriter : public ReportOutput {
+class ReportWriter : public ReportWriterInterface {
  public:
   // `path_separator` is the one that paths shown inside the reports use (tests check the Windows
   // form with '\\'); the files themselves are always written through the real file system.

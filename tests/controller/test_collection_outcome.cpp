@@ -60,7 +60,7 @@ class Gatherer : public LogGathererInterface {
 };
 
 // Writes one report naming the user, so redaction has something to do, and packs by renaming.
-class Writer : public ReportOutput {
+class Writer : public ReportWriterInterface {
  public:
   void write_sorrel_support_log(const std::string& dir, const ReportData&) const override {
     std::ofstream(std::filesystem::path(dir) / "SorrelSupport.log") << "Username: jsmith\r\n";

@@ -73,7 +73,7 @@ class FixedGatherer : public LogGathererInterface {
 };
 
 // Records the writer calls and what the support log was given; can fail at a named call.
-class RecordingWriter : public ReportOutput {
+class RecordingWriter : public ReportWriterInterface {
  public:
   std::string failing;
   mutable std::mutex mutex;

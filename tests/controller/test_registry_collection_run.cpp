@@ -38,7 +38,7 @@ class RegistryProbes : public DiagnosticsProbes {
   const DiagnosticsCollector& collector_;
 };
 
-class DiscardingWriter : public ReportOutput {
+class DiscardingWriter : public ReportWriterInterface {
  public:
   void write_sorrel_support_log(const std::string&, const ReportData&) const override {}
   void write_credprov_file(const std::string&, const Value&) const override {}

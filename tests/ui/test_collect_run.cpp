@@ -53,7 +53,7 @@ class QuietGatherer : public LogGathererInterface {
 };
 
 // Writes nothing but a marker; the archive is a real file, or a failure when told.
-class MarkerWriter : public ReportOutput {
+class MarkerWriter : public ReportWriterInterface {
  public:
   bool fail_archive = false;
   void write_sorrel_support_log(const std::string&, const ReportData&) const override {}

@@ -7,9 +7,9 @@
 namespace sorrel {
 
 // The run's report files and archive; ReportWriter is the real one. Every failure passes on.
-class ReportOutput {
+class ReportWriterInterface {
  public:
-  virtual ~ReportOutput() = default;
+  virtual ~ReportWriterInterface() = default;
   virtual void write_sorrel_support_log(const std::string& run_dir, const ReportData& data) const = 0;
   virtual void write_credprov_file(const std::string& run_dir, const Value& cred_data) const = 0;
   virtual void write_network_file(const std::string& run_dir, const Value& network_data) const = 0;
