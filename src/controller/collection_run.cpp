@@ -48,7 +48,7 @@ void SorrelSupportToolController::start_collection() {
 CollectionOutcome SorrelSupportToolController::run_collection() { return collect_diagnostics(prepare_collection()); }
 
 CollectionOutcome SorrelSupportToolController::collect_diagnostics(const CollectionParams& params) {
-  const DiagnosticsProbes& probes = *services_.probes;
+  const DiagnosticsCollectorInterface& probes = *services_.probes;
   int step = 0;
   const int total = 14 + (params.export_tls ? 1 : 0) + (params.export_app_logs || params.export_sec_logs ? 1 : 0);
   CollectionOutcome outcome;

@@ -26,7 +26,7 @@ struct ControllerServices {
   platform::Host host;
   ToolPaths tools;
   std::shared_ptr<const DiagnosticsCollector> collector;
-  std::shared_ptr<const DiagnosticsProbes> probes;  // the collector, unless a test replaces it
+  std::shared_ptr<const DiagnosticsCollectorInterface> probes;  // the collector, unless a test replaces it
   std::shared_ptr<const LogGathererInterface> gatherer;
   std::shared_ptr<const ReportWriterInterface> writer;
   Clock clock = system_clock();

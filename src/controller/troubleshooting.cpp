@@ -133,7 +133,7 @@ void SorrelSupportToolController::_restart_bt_service_thread() {
 void SorrelSupportToolController::_recheck_bt_status_thread() {
   try {
     view_->post([view = view_] { view->set_bt_action_status("Checking..."); });
-    const DiagnosticsProbes& probes = *services_.probes;
+    const DiagnosticsCollectorInterface& probes = *services_.probes;
     Value bluetooth = probes.get_bluetooth_info();
     std::string error_text;
     if (flag_or_false(bluetooth, "adapter_found") && value_or(bluetooth, "status", nullptr) != "OK") {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/clock.h"
-#include "diagnostics/diagnostics_probes.h"
+#include "diagnostics/diagnostics_collector_interface.h"
 #include "diagnostics/tool_paths.h"
 #include "platform/host.h"
 
@@ -21,7 +21,7 @@ inline constexpr const char* CRED_FILTER =
 // Every read of system and product state. Holds only its key paths and the host handle, so its
 // probes run on any thread, also at the same time. Probes catch their own failures and return
 // records with fixed texts.
-class DiagnosticsCollector : public DiagnosticsProbes {
+class DiagnosticsCollector : public DiagnosticsCollectorInterface {
  public:
   DiagnosticsCollector(platform::Host host, ToolPaths tools, std::string local_reg = LOCAL_REG,
                        std::string gpo_reg = GPO_REG, std::string cred_prov = CRED_PROV,

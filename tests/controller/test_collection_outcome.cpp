@@ -16,7 +16,7 @@ namespace {
 using testing::RecordingView;
 using testing::TempDir;
 
-class Probes : public DiagnosticsProbes {
+class Probes : public DiagnosticsCollectorInterface {
  public:
   std::string failing;
   Value get_sorrel_info() const override { return answer("product", {{"installed", true}, {"version", "4.3.1.207"}}); }

@@ -21,7 +21,7 @@ using testing::RecordingView;
 using testing::TempDir;
 
 // Probes with fixed answers; one of them can be told to fail.
-class FixedProbes : public DiagnosticsProbes {
+class FixedProbes : public DiagnosticsCollectorInterface {
  public:
   std::string failing;
   Value bluetooth = {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}};

@@ -19,7 +19,7 @@ const std::string PRODUCT_MACHINE = std::string(SORREL_TEST_MACHINES) + "/regist
 
 // The registry probes for real; the probes that run console tools answer with empty sections, as
 // they are not what these runs look at.
-class RegistryProbes : public DiagnosticsProbes {
+class RegistryProbes : public DiagnosticsCollectorInterface {
  public:
   explicit RegistryProbes(const DiagnosticsCollector& collector) : collector_(collector) {}
   Value get_sorrel_info() const override { return collector_.get_sorrel_info(); }

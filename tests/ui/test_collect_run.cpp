@@ -22,7 +22,7 @@ using testing::TempDir;
 
 // Probes with fixed answers. The first waits until the test opens `gate`, so the test can look at
 // the window while the run is under way.
-class GatedProbes : public DiagnosticsProbes {
+class GatedProbes : public DiagnosticsCollectorInterface {
  public:
   std::shared_future<void> gate;
   Value get_sorrel_info() const override {
