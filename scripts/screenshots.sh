@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders each page of the window on Qt's offscreen platform to PNG files, on the simulated
-# computer (SORREL_MACHINE, default: machines/demo), at 100 % and at 150 % display scaling
-# (the 150 % pictures end in "-150.png").
+# Renders every page of the window on Qt's offscreen platform to PNG files, on the simulated
+# computer (SORREL_MACHINE, default: a copy of machines/demo), at 100 % and at 150 % display scaling
+# (the 150 % pictures end in "-150.png"). The one producer of the Linux pictures in docs/screenshots;
+# the windows-*.png pictures come from the Windows build.
 # Usage: scripts/screenshots.sh [output-dir]   (default: docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,3 @@ for picture in "$scaled/pictures"/*.png; do
   name="$(basename "$picture" .png)"
   cp "$picture" "$out/$name-150.png"
 done
-# The Log Viewer pictures come from its window test, with the demo log loaded.
-cmake --build build -j2 --target tests_ui
-QT_QPA_PLATFORM=offscreen SORREL_SCREENSHOT_DIR="$out" build/tests/tests_ui --gtest_filter='LogViewerTab.DemoLog*'

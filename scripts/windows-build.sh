@@ -15,6 +15,6 @@ qt_prefix="$(scripts/windows-qt.sh)"
 multiarch="$(gcc -print-multiarch)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DSORREL_PLATFORM_ONLY=OFF -DSORREL_HEADLESS_ONLY=ON -DSORREL_BUILD_GUI=ON -DSORREL_QT_PREFIX="$qt_prefix" \
+  -DSORREL_HEADLESS_ONLY=ON -DSORREL_BUILD_GUI=ON -DSORREL_QT_PREFIX="$qt_prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" >&2
 cmake --build "$build_dir" -j2 >&2

@@ -21,7 +21,7 @@ import_machine "$wine_dir/wine64" "$build_dir/tools/standin/sorrel-standin.exe" 
 # FreeType, as in the window's tests: Wine's GDI metrics put line edits' text outside the field.
 "$wine_dir/wine64" "$build_dir/src/app/SorrelSupportToolScreenshots.exe" -platform windows:fontengine=freetype \
   "$(windows_path "$work/pages")" | tr -d '\r'
-for page in collect-after-run log-viewer summary; do
-  cp "$work/pages/$page.png" "$out/windows-$page.png"
-  echo "$out/windows-$page.png"
+for page in collect-after-run log-viewer summary-overview; do
+  cp "$work/pages/$page.png" "$out/windows-${page%-overview}.png"
+  echo "$out/windows-${page%-overview}.png"
 done

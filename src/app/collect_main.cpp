@@ -20,17 +20,9 @@
 #include "platform/console.h"
 #include "platform/host.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define STDERR_FILENO 2
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "Usage: SorrelSupportCollect [options]\n"
     "Collects diagnostics into one ZIP archive for Sorrel Support, without a window.\n"
     "\n"
@@ -47,10 +39,10 @@ constexpr const char* kUsage =
     "  --record SECONDS        record a reproduction first: the product's log level at Trace for\n"
     "                          SECONDS (1 to 86400; Ctrl+C stops early), then put back, and the\n"
     "                          logs collected from 5 minutes before the recording's start\n"
-    "  --network-trace         with --record: capture network traffic into the archive too\n"
-#ifndef _WIN32
-    "  --machine DIR           the simulated computer to run against\n"
-#endif
+    "  --network-trace         with --record: capture network traffic into the archive too\n";
+// Only where simulated computers stand in for Windows.
+constexpr const char* kUsageMachine = "  --machine DIR           the simulated computer to run against\n";
+constexpr const char* kUsageTail =
     "  --version               show the version and exit\n"
     "  --help                  show this help and exit\n"
     "\n"
@@ -141,10 +133,8 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (name == "--no-security-log") {
       flag();
       options.params.export_sec_logs = false;
-#ifndef _WIN32
-    } else if (name == "--machine") {
+    } else if (name == "--machine" && sorrel::platform::supports_machine_folders()) {
       options.machine = value();
-#endif
     } else {
       throw UsageError{"unknown option '" + arg + "'"};
     }
@@ -227,7 +217,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::cout << kUsage;
+    std::cout << kUsageHead << (sorrel::platform::supports_machine_folders() ? kUsageMachine : "") << kUsageTail;
     return 0;
   }
   if (options.version) {
@@ -237,15 +227,11 @@ int main(int argc, char** argv) {
 
   sorrel::CollectionOutcome outcome;
   try {
-#ifdef _WIN32
-    sorrel::platform::Host host = sorrel::platform::make_host();
-#else
-    sorrel::platform::Host host =
-        options.machine ? sorrel::platform::make_simulated_host(*options.machine) : sorrel::platform::make_host();
-#endif
+    sorrel::platform::Host host = sorrel::platform::make_host_for(options.machine);
     sorrel::ToolPaths tools = sorrel::resolve_tool_paths(*host.facts);
     options.params.output_path = options.output.value_or(sorrel::product_data_directory_or_default(*host.facts));
-    auto view = std::make_shared<sorrel::TerminalView>(std::cout, std::cerr, isatty(STDERR_FILENO) != 0, options.params);
+    auto view = std::make_shared<sorrel::TerminalView>(std::cout, std::cerr, sorrel::platform::stderr_is_terminal(),
+                                                       options.params);
     auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
         view, sorrel::make_services(std::move(host), std::move(tools)));
     view->recording.network_trace = options.network_trace;

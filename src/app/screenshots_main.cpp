@@ -1,7 +1,9 @@
-// SorrelSupportToolScreenshots DIR: renders each page of the window on the simulated computer to
-// PNG files in DIR, including the Collect page after one real collection run and the pages at the
-// window's minimum size. Meant for Qt's offscreen platform, so anyone can look at the window
-// without a display; the platform's screen settings give the display scaling.
+// SorrelSupportToolScreenshots DIR: renders every page of the window on the simulated computer to
+// PNG files in DIR: the Collect page before and after real collection runs, the Log Viewer with the
+// computer's current product log with and without filters, each Summary section, the pages at the
+// window's minimum size, a reproduction being recorded, and the Log Viewer's timeline and follow mode. Meant for Qt's offscreen platform, so anyone can look at the window
+// without a display; the platform's screen settings give the display scaling. The one producer of
+// the pictures in docs/screenshots (scripts/screenshots.sh); names use hyphens.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
@@ -24,11 +25,12 @@
 #include "diagnostics/product_paths.h"
 #include "diagnostics/tool_paths.h"
 #include "platform/host.h"
-#include "ui/sorrel_support_tool_view.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
+#include "ui/sorrel_support_tool_view.h"
 #include "ui/tabs/collect_tab.h"
 #include "ui/tabs/log_viewer_tab.h"
+#include "ui/tabs/summary_tab.h"
 
 namespace {
 
@@ -57,13 +59,6 @@ std::string day_of_log(int from_hour, int to_hour) {
   return text;
 }
 
-void wait_for(const std::function<bool()>& done, int at_most_ms = 20000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < at_most_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
-}
-
 bool save(QWidget& window, const QDir& folder, const char* name) {
   // A page just switched lays itself out over a few passes of the event loop.
   for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
@@ -74,6 +69,14 @@ bool save(QWidget& window, const QDir& folder, const char* name) {
   }
   std::printf("%s\n", qPrintable(path));
   return true;
+}
+
+// Runs the event loop until `done` holds, or for at most `at_most_ms` (three minutes).
+void wait_until(const std::function<bool()>& done, int at_most_ms = 180000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < at_most_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -104,30 +107,34 @@ int main(int argc, char** argv) {
 
   const auto run_collection = [&window] {
     window.collect_tab->collect_btn->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window.collect_tab->collect_btn->isEnabled() && waited.elapsed() < 180000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+    wait_until([&window] { return window.collect_tab->collect_btn->isEnabled(); });
   };
   bool saved = save(window, folder, "collect-before-run.png");
   run_collection();
   saved = save(window, folder, "collect-after-run.png") && saved;
+
+  // The Log Viewer with the computer's current product log, then filtered.
   window.tabview->setCurrentIndex(1);
-  // The viewer with the computer's current product log, once it has loaded.
-  window.log_viewer_tab->load_current_btn->click();
-  QElapsedTimer waited;
-  waited.start();
-  while ((window.log_viewer_tab->lv_line_count->text() == "No log loaded" ||
-          window.log_viewer_tab->lv_progress->isVisible()) &&
-         waited.elapsed() < 60000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+  sorrel::LogViewerTab& viewer = *window.log_viewer_tab;
+  viewer.load_current_btn->click();
+  wait_until([&viewer] { return viewer.lv_line_count->text().endsWith(" lines"); });
   saved = save(window, folder, "log-viewer.png") && saved;
+  viewer.lv_show_debug->setChecked(false);
+  viewer.lv_show_trace->setChecked(false);
+  viewer.lv_keyword_entry->setText("error");
+  viewer.apply_btn->click();
+  wait_until([&viewer] { return viewer.lv_line_count->text().contains(" of "); });
+  saved = save(window, folder, "log-viewer-filtered.png") && saved;
+
+  // Each Summary section, named after its identifier.
   window.ensure_summary_tab();
-  saved = save(window, folder, "summary.png") && saved;
+  for (const auto& [id, button] : window.summary_tab->section_buttons) {
+    button->click();
+    std::string name = "summary-" + id + ".png";
+    for (char& c : name) c = c == '_' ? '-' : c;
+    saved = save(window, folder, name.c_str()) && saved;
+  }
+
   // The same run with personal data redacted.
   window.tabview->setCurrentIndex(0);
   window.collect_tab->redact_personal_data->setChecked(true);
@@ -135,8 +142,6 @@ int main(int argc, char** argv) {
   saved = save(window, folder, "collect-redacted-run.png") && saved;
   window.collect_tab->redact_personal_data->setChecked(false);
   window.ensure_summary_tab();
-  controller->show_cred_providers_section();
-  saved = save(window, folder, "summary-cred-providers.png") && saved;
   // The window's minimum size, where controls most easily crowd each other.
   window.resize(800, 600);
   controller->show_overview_section();
@@ -148,11 +153,6 @@ int main(int argc, char** argv) {
   window.tabview->setCurrentIndex(0);
   window.collect_tab->include_network_trace->setChecked(true);
   window.collect_tab->record_btn->click();
-  const auto wait_until = [](const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  };
   using Phase = sorrel::ReproductionRecorder::Phase;
   wait_until([&window] { return window.recorder->phase() == Phase::recording; }, 60000);
   wait_until([] { return false; }, 3200);
@@ -168,19 +168,19 @@ int main(int argc, char** argv) {
     QFile file(day_log);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(day_of_log(6, 18).c_str());
   }
-  sorrel::LogViewerTab& viewer = *window.log_viewer_tab;
+  viewer.clear_btn->click();
   controller->add_and_load_log(day_log.toStdString());
-  wait_for([&] { return viewer.lv_timeline->isVisible() && viewer.lv_line_count->text().endsWith("lines"); });
+  wait_until([&] { return viewer.lv_timeline->isVisible() && viewer.lv_line_count->text().endsWith("lines"); });
   viewer.next_problem();
   saved = save(window, folder, "log-viewer-timeline.png") && saved;
   viewer.follow_btn->setChecked(true);
-  wait_for([] { return false; }, 400);  // a few looks at the unchanged file
+  wait_until([] { return false; }, 400);  // a few looks at the unchanged file
   {
     QFile file(day_log);
     if (file.open(QIODevice::Append)) file.write(day_of_log(18, 19).c_str());
   }
   const auto before = viewer.lv_textbox->row_count();
-  wait_for([&] { return viewer.lv_textbox->row_count() > before; });
+  wait_until([&] { return viewer.lv_textbox->row_count() > before; });
   saved = save(window, folder, "log-viewer-follow.png") && saved;
   viewer.follow_btn->setChecked(false);
   QFile::remove(day_log);

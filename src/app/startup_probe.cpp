@@ -6,18 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/process_memory.h"
+
 namespace sorrel {
 namespace {
-
-// VmRSS of /proc/self/status, in KiB; 0 where that file does not exist.
-long resident_kib() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  }
-  return 0;
-}
 
 class FirstPaintWatch : public QObject {
  public:
@@ -32,7 +24,8 @@ class FirstPaintWatch : public QObject {
       // A zero timer fires once the event loop has nothing else to do.
       QTimer::singleShot(0, this, [this] {
         QFile out(report_);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(QByteArray::number(resident_kib()) + "\n");
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+          out.write(QByteArray::number(platform::resident_memory_kib()) + "\n");
         QCoreApplication::exit(0);
       });
     }

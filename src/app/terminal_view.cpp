@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "common/clock.h"
+#include "platform/local_time.h"
 
 namespace sorrel {
 
@@ -28,7 +28,8 @@ void TerminalView::update_status(const std::string& text, double fraction) {
 
 void TerminalView::log_result(const std::string& text) {
   if (show_progress_) progress_ << "\r\033[K" << std::flush;
-  out_ << format_local_time(std::chrono::system_clock::now(), "%H:%M:%S") << " - " << text << '\n' << std::flush;
+  out_ << platform::format_local_time(std::chrono::system_clock::now(), "%H:%M:%S") << " - " << text << '\n'
+       << std::flush;
 }
 
 void TerminalView::set_collect_button_enabled(bool enabled) {

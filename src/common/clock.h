@@ -1,9 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <ctime>
 #include <functional>
-#include <string>
 
 namespace sorrel {
 
@@ -11,11 +9,5 @@ namespace sorrel {
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 Clock system_clock();
-
-// Broken-down local time of the process's time zone.
-std::tm to_local_tm(std::chrono::system_clock::time_point when);
-
-// strftime on the local time of `when`.
-std::string format_local_time(std::chrono::system_clock::time_point when, const char* format);
 
 }  // namespace sorrel

@@ -3,63 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/utf8.h"
+
 namespace sorrel {
-namespace {
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Decodes one UTF-8 sequence at `pos`; returns its length, or 0 when the bytes there are invalid.
-std::size_t decode_utf8(std::string_view s, std::size_t pos, char32_t& cp) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  }
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1F;
-    min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0F;
-    min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (pos + length > s.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
-}
-
-}  // namespace
 
 std::string utf16le_to_utf8(const std::uint8_t* data, std::size_t size) {
   std::string out;
@@ -85,11 +31,14 @@ std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    char32_t cp = 0;
-    std::size_t length = decode_utf8(text, pos, cp);
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+    bool truncated = false;
+    std::size_t length = utf8_sequence_length(at, at + (text.size() - pos), truncated);
+    char32_t cp = 0xFFFD;
     if (length == 0) {
-      cp = 0xFFFD;
       length = 1;
+    } else {
+      cp = utf8_code_point(at, length);
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -98,22 +47,6 @@ std::u16string utf8_to_utf16(std::string_view text) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    pos += length;
-  }
-  return out;
-}
-
-std::string drop_invalid_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    char32_t cp = 0;
-    const std::size_t length = decode_utf8(bytes, pos, cp);
-    if (length == 0) {
-      ++pos;
-      continue;
-    }
-    out.append(bytes.substr(pos, length));
     pos += length;
   }
   return out;

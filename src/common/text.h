@@ -13,9 +13,6 @@ std::string utf16le_to_utf8(const std::uint8_t* data, std::size_t size);
 // UTF-8 to UTF-16 code units; invalid bytes become U+FFFD.
 std::u16string utf8_to_utf16(std::string_view text);
 
-// UTF-8 with every invalid byte dropped (how log files are read).
-std::string drop_invalid_utf8(std::string_view bytes);
-
 // CR LF pairs and lone CRs become LF.
 std::string normalize_line_ends(std::string_view text);
 

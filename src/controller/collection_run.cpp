@@ -1,12 +1,12 @@
 #include <exception>
 #include <filesystem>
-#include <thread>
 
 #include "common/utf8_path.h"
 #include "controller/run_redaction.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/bluetooth_versions.h"
 #include "diagnostics/display_form.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "report/outcome_findings.h"
 #include "report/redact_folder.h"
@@ -42,13 +42,13 @@ CollectionParams SorrelSupportToolController::prepare_collection(bool clear_resu
 
 void SorrelSupportToolController::start_collection() {
   const CollectionParams params = prepare_collection();
-  std::thread([self = shared_from_this(), params] { self->collect_diagnostics(params); }).detach();
+  start_worker([self = shared_from_this(), params] { self->collect_diagnostics(params); });
 }
 
 CollectionOutcome SorrelSupportToolController::run_collection() { return collect_diagnostics(prepare_collection()); }
 
 CollectionOutcome SorrelSupportToolController::collect_diagnostics(const CollectionParams& params) {
-  const DiagnosticsProbes& probes = *services_.probes;
+  const DiagnosticsCollectorInterface& probes = *services_.probes;
   int step = 0;
   const int total = 14 + (params.export_tls ? 1 : 0) + (params.export_app_logs || params.export_sec_logs ? 1 : 0);
   CollectionOutcome outcome;
@@ -79,7 +79,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   try {
     steps.begin("run_folder");
     const std::string folder_name = params.run_folder_name.empty()
-                                        ? "SorrelSupport_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
+                                        ? "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
                                         : params.run_folder_name;
     run_folder = platform::join_path(params.output_path, folder_name);
     std::filesystem::create_directories(path_from_utf8(run_folder));
@@ -165,7 +165,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
     report.export_sec_logs = params.export_sec_logs;
 
     advance("reports", "Generating reports...");
-    const ReportOutput& writer = *services_.writer;
+    const ReportWriterInterface& writer = *services_.writer;
     writer.write_sorrel_support_log(run_folder, report);
     writer.write_credprov_file(run_folder, report.cred_providers);
     writer.write_network_file(run_folder, report.network_info);

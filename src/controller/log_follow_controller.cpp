@@ -83,7 +83,7 @@ void SorrelSupportToolController::check_followed_log() {
       }
     });
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  worker_starter ? worker_starter(std::move(work)) : std::thread(std::move(work)).detach();
 }
 
 void SorrelSupportToolController::_show_follow_step(std::shared_ptr<const LogIndex> index,
@@ -99,7 +99,7 @@ void SorrelSupportToolController::_show_follow_step(std::shared_ptr<const LogInd
   auto work = [self, lines = ShownLogLines{index, selection}, filter_generation, cancel] {
     if (const auto controller = self.lock()) controller->_post_timeline(lines, filter_generation, cancel);
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  worker_starter ? worker_starter(std::move(work)) : std::thread(std::move(work)).detach();
 }
 
 }  // namespace sorrel

@@ -11,6 +11,7 @@
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/registry_values.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 
 namespace sorrel {
@@ -140,7 +141,8 @@ void SorrelSupportToolController::rename_log() {
       view_->log_result("Sorrel log file not found");
       return;
     }
-    const std::string new_name = "sorrel_" + format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S") + ".log";
+    const std::string new_name =
+        "sorrel_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S") + ".log";
     rename_without_replacing(log_path, log_path.parent_path() / path_from_utf8(new_name));
     create_empty_file(log_path);
     view_->log_result("Log renamed to " + new_name);

@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "common/clock.h"
 #include "common/text.h"
@@ -16,6 +15,7 @@
 #include "logs/log_timeline.h"
 #include "logs/pcre_pattern.h"
 #include "logs/user_datetime.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 
 namespace sorrel {
@@ -216,7 +216,7 @@ void SorrelSupportToolController::_start_log_load(const std::string& path, const
       controller->apply_log_filters();
     });
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 void SorrelSupportToolController::apply_log_filters() {
@@ -256,7 +256,7 @@ void SorrelSupportToolController::apply_log_filters() {
     });
     if (const auto controller = self.lock()) controller->_post_timeline({index, selection}, generation, cancel);
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 void SorrelSupportToolController::_post_timeline(const ShownLogLines& lines, std::uint64_t filter_generation,
@@ -283,7 +283,7 @@ void SorrelSupportToolController::clear_log_filters() {
 
 void SorrelSupportToolController::export_filtered_log() {
   if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
-  const std::string initial = format_local_time(services_.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+  const std::string initial = platform::format_local_time(services_.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
   const auto path = view_->choose_export_file(initial);
   if (!path) return;
   auto view = view_;
@@ -302,7 +302,7 @@ void SorrelSupportToolController::export_filtered_log() {
       view->show_log_feedback(done);
     });
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 void SorrelSupportToolController::copy_filtered_to_clipboard() {
@@ -324,7 +324,7 @@ void SorrelSupportToolController::copy_filtered_to_clipboard() {
       view->post([view, what = std::string(failure.what())] { view->append_log_text("\n[ERROR copying] " + what); });
     }
   };
-  run_log_worker ? run_log_worker(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 }  // namespace sorrel

@@ -13,6 +13,7 @@
 #include "common/utf8_path.h"
 #include "controller/log_level.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 
 namespace sorrel {
@@ -33,9 +34,9 @@ std::string clock_text(seconds span) {
   return buffer;
 }
 
-std::string time_of_day(std::chrono::system_clock::time_point when) { return format_local_time(when, "%H:%M:%S"); }
+std::string time_of_day(std::chrono::system_clock::time_point when) { return platform::format_local_time(when, "%H:%M:%S"); }
 std::string date_time(std::chrono::system_clock::time_point when) {
-  return format_local_time(when, "%Y-%m-%d %H:%M:%S");
+  return platform::format_local_time(when, "%Y-%m-%d %H:%M:%S");
 }
 
 std::string minutes_text(seconds limit) {
@@ -120,7 +121,7 @@ void ReproductionRecorder::start_recording() {
           "not put the log level back");
     }
     // The run folder of the collection to come, made now so that the trace can be written into it.
-    params_.run_folder_name = "SorrelSupport_" + format_local_time(started_, "%Y-%m-%d-%H-%M-%S");
+    params_.run_folder_name = "SorrelSupport_" + platform::format_local_time(started_, "%Y-%m-%d-%H-%M-%S");
     const std::string folder = platform::join_path(params_.output_path, params_.run_folder_name);
     fs::create_directories(path_from_utf8(folder));
     run_folder_ = folder;

@@ -1,5 +1,6 @@
 #include "controller/sorrel_support_tool_controller.h"
 
+#include <thread>
 #include <utility>
 
 #include "logs/log_gatherer.h"
@@ -21,6 +22,14 @@ ControllerServices make_services(platform::Host host, ToolPaths tools, Clock clo
 
 SorrelSupportToolController::SorrelSupportToolController(std::shared_ptr<View> view, ControllerServices services)
     : view_(std::move(view)), services_(std::move(services)) {}
+
+void SorrelSupportToolController::start_worker(std::function<void()> work) const {
+  if (worker_starter) {
+    worker_starter(std::move(work));
+  } else {
+    std::thread(std::move(work)).detach();
+  }
+}
 
 void SorrelSupportToolController::_log(const std::string& text) const {
   view_->post([view = view_, text] { view->log_result(text); });

@@ -14,10 +14,10 @@
 #include "diagnostics/diagnostics_collector.h"
 #include "diagnostics/tool_paths.h"
 #include "logs/log_filter.h"
-#include "logs/log_gathering.h"
+#include "logs/log_gatherer_interface.h"
 #include "logs/log_index.h"
 #include "platform/host.h"
-#include "report/report_output.h"
+#include "report/report_writer_interface.h"
 
 namespace sorrel {
 
@@ -26,9 +26,9 @@ struct ControllerServices {
   platform::Host host;
   ToolPaths tools;
   std::shared_ptr<const DiagnosticsCollector> collector;
-  std::shared_ptr<const DiagnosticsProbes> probes;  // the collector, unless a test replaces it
-  std::shared_ptr<const LogGathering> gatherer;
-  std::shared_ptr<const ReportOutput> writer;
+  std::shared_ptr<const DiagnosticsCollectorInterface> probes;  // the collector, unless a test replaces it
+  std::shared_ptr<const LogGathererInterface> gatherer;
+  std::shared_ptr<const ReportWriterInterface> writer;
   Clock clock = system_clock();
 };
 
@@ -55,7 +55,8 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   CollectionParams prepare_collection(bool clear_results = true);
   // Any thread: the running collection stops before its next step and removes its run folder.
   void stop_collection() { collection_stop_ = true; }
-  // Post a result line / a status to the user interface thread; callable from any thread.
+  // Post a result line / a status to the user interface thread; callable from any thread
+  // (sorrel_support_tool_controller.cpp).
   void _log(const std::string& text) const;
   void _status(const std::string& text, double fraction) const;
 
@@ -73,7 +74,7 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   // --- Collect tab (browse_output.cpp), user interface thread ---
   void browse_output();
 
-  // --- Summary tab (summary_sections.cpp), user interface thread ---
+  // --- Summary tab (summary_navigation.cpp), user interface thread ---
   // Opens the Summary page (adding it on first use) and draws the Overview.
   void show_summary_tab();
   // Each draws its section from a copy of `collected_data`, or the placeholder while it is empty.
@@ -126,8 +127,12 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   std::vector<LogHistoryEntry> log_history;
   std::shared_ptr<const LogIndex> log_all_lines;           // null until a file is loaded
   std::shared_ptr<const LogSelection> log_filtered_lines;  // null until a filtering
-  // Runs loading, filtering and export off the user interface thread; tests may run it inline.
-  std::function<void(std::function<void()>)> run_log_worker;
+  // The one way the controller starts work off the user interface thread: the collection run, the
+  // repairs and re-checks, and the viewer's loading, filtering, export and copy. Empty: each work on
+  // a detached thread of its own. Tests run the work inline or hold it for later.
+  std::function<void(std::function<void()>)> worker_starter;
+  // Starts `work` through `worker_starter`. Each work catches its own failures and reports them.
+  void start_worker(std::function<void()> work) const;
 
  private:
   void _start_log_load(const std::string& path, const std::string& name);

@@ -10,9 +10,6 @@ namespace {
 
 constexpr const char* UAC_POLICY_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 
-// ShellExecuteW reports failure with a value of 32 or less.
-constexpr std::intptr_t SHELL_EXECUTE_FAILURE_LIMIT = 32;
-
 bool is_number_zero(const Value& data) { return data.is_number_integer() && data.get<std::int64_t>() == 0; }
 
 }  // namespace
@@ -43,21 +40,20 @@ std::string elevation_error_text(bool elevation_blocked) {
 }
 
 void _show_elevation_error(const platform::Host& host, bool elevation_blocked) {
-  host.facts->message_box(elevation_error_text(elevation_blocked), ELEVATION_ERROR_TITLE, ERROR_MESSAGE_BOX_STYLE);
+  host.facts->show_error_box(elevation_error_text(elevation_blocked), ELEVATION_ERROR_TITLE);
 }
 
 ElevationOutcome _handle_elevation(const platform::Host& host, const std::vector<std::string>& args) {
   if (host.facts->is_user_an_admin()) return ElevationOutcome::go_on;
   const bool relaunched = std::find(args.begin(), args.end(), ELEVATED_REQUEST_FLAG) != args.end();
-  if (relaunched || host.facts->shell_execute_runas(ELEVATED_REQUEST_FLAG) <= SHELL_EXECUTE_FAILURE_LIMIT) {
+  if (relaunched || !host.facts->relaunch_elevated(ELEVATED_REQUEST_FLAG)) {
     _show_elevation_error(host, _uac_elevation_blocked(*host.registry));
   }
   return ElevationOutcome::end_process;
 }
 
 void show_startup_failure(const platform::Host& host, const std::string& reason) {
-  host.facts->message_box("The support tool could not start.\n\n" + reason, "Sorrel Support Tool",
-                          ERROR_MESSAGE_BOX_STYLE);
+  host.facts->show_error_box("The support tool could not start.\n\n" + reason, "Sorrel Support Tool");
 }
 
 }  // namespace sorrel

@@ -10,8 +10,6 @@ namespace sorrel {
 // The one flag the tool reads; only its own relaunch passes it.
 inline constexpr const char* ELEVATED_REQUEST_FLAG = "--elevated-request";
 inline constexpr const char* ELEVATION_ERROR_TITLE = "Administrator Required";
-// MB_ICONERROR with a single OK button.
-inline constexpr unsigned ERROR_MESSAGE_BOX_STYLE = 16;
 
 enum class ElevationOutcome { go_on, end_process };
 

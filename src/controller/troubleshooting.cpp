@@ -1,7 +1,6 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "common/text.h"
 #include "controller/sorrel_support_tool_controller.h"
@@ -93,15 +92,15 @@ std::string SorrelSupportToolController::_verify_bt_status(const std::optional<V
 }
 
 void SorrelSupportToolController::restart_bt_service() {
-  std::thread([self = shared_from_this()] { self->_restart_bt_service_thread(); }).detach();
+  start_worker([self = shared_from_this()] { self->_restart_bt_service_thread(); });
 }
 
 void SorrelSupportToolController::recheck_bt_status() {
-  std::thread([self = shared_from_this()] { self->_recheck_bt_status_thread(); }).detach();
+  start_worker([self = shared_from_this()] { self->_recheck_bt_status_thread(); });
 }
 
 void SorrelSupportToolController::recheck_connectivity() {
-  std::thread([self = shared_from_this()] { self->_recheck_connectivity_thread(); }).detach();
+  start_worker([self = shared_from_this()] { self->_recheck_connectivity_thread(); });
 }
 
 void SorrelSupportToolController::_restart_bt_service_thread() {
@@ -134,7 +133,7 @@ void SorrelSupportToolController::_restart_bt_service_thread() {
 void SorrelSupportToolController::_recheck_bt_status_thread() {
   try {
     view_->post([view = view_] { view->set_bt_action_status("Checking..."); });
-    const DiagnosticsProbes& probes = *services_.probes;
+    const DiagnosticsCollectorInterface& probes = *services_.probes;
     Value bluetooth = probes.get_bluetooth_info();
     std::string error_text;
     if (flag_or_false(bluetooth, "adapter_found") && value_or(bluetooth, "status", nullptr) != "OK") {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/clock.h"
-#include "diagnostics/diagnostics_probes.h"
+#include "diagnostics/diagnostics_collector_interface.h"
 #include "diagnostics/tool_paths.h"
 #include "platform/host.h"
 
@@ -21,7 +21,7 @@ inline constexpr const char* CRED_FILTER =
 // Every read of system and product state. Holds only its key paths and the host handle, so its
 // probes run on any thread, also at the same time. Probes catch their own failures and return
 // records with fixed texts.
-class DiagnosticsCollector : public DiagnosticsProbes {
+class DiagnosticsCollector : public DiagnosticsCollectorInterface {
  public:
   DiagnosticsCollector(platform::Host host, ToolPaths tools, std::string local_reg = LOCAL_REG,
                        std::string gpo_reg = GPO_REG, std::string cred_prov = CRED_PROV,
@@ -32,22 +32,26 @@ class DiagnosticsCollector : public DiagnosticsProbes {
 
   static std::string get_reg_type_name(std::int64_t reg_type);
 
-  // --- product configuration and policy (product_probes.cpp) ---
+  // --- product configuration (product_probes.cpp; _validate_host in ping_exchange.cpp) ---
   // The API host's data (group policy first, then local), or null.
   Value _resolve_host() const;
   // The host unchanged when it is a safe host name, else null.
   static Value _validate_host(const Value& host);
   Value get_sorrel_info() const override;
-  Value get_registry_info() const override;
-  Value get_gpo_registry_info() const;
-  Value get_offline_registry_info() const;
-  Value get_policy_info() const override;
-  Value get_uac_status(const Value& policy) const;
-  Value get_tls_info() const override;
   std::string get_debug_status() const;
   std::string get_last_logon_provider() const;
   std::string check_gpo_status() const;
   std::string check_last_logon_was_sorrel() const;
+
+  // --- registry listings (registry_listings.cpp) ---
+  Value get_registry_info() const override;
+  Value get_gpo_registry_info() const;
+  Value get_offline_registry_info() const;
+
+  // --- policies and TLS (policy_probes.cpp, tls_probe.cpp) ---
+  Value get_policy_info() const override;
+  Value get_uac_status(const Value& policy) const;
+  Value get_tls_info() const override;
 
   // --- credential providers (credential_providers.cpp) ---
   Value analyze_credential_providers() const override;
@@ -61,7 +65,7 @@ class DiagnosticsCollector : public DiagnosticsProbes {
   // The local clock that the API host's time is compared with; tests pin it. Set before probing.
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
-  // --- network, proxy and connectivity (network_probes.cpp) ---
+  // --- network, proxy and connectivity (network_probes.cpp, proxy_probes.cpp, connectivity_probe.cpp) ---
   Value get_network_info() const override;
   Value get_proxy_info() const;
   std::optional<std::string> _get_console_user_sid() const;

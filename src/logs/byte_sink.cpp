@@ -6,6 +6,7 @@
 
 #include "common/utf8_path.h"
 #include "logs/file_reader.h"
+#include "platform/files.h"
 
 namespace sorrel {
 namespace {
@@ -14,7 +15,7 @@ class FileSink : public ByteSink {
  public:
   explicit FileSink(const std::filesystem::path& path) : path_(path) {
     errno = 0;
-    file_ = open_file(path, "wb");
+    file_ = platform::open_file(path, "wb");
     if (file_ == nullptr) fail();
   }
   ~FileSink() override {

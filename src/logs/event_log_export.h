@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "diagnostics/records.h"
-#include "logs/log_gathering.h"
+#include "logs/log_gatherer_interface.h"
 #include "platform/command_runner.h"
 
 namespace sorrel {

@@ -27,9 +27,6 @@ class FileReader {
   std::FILE* file_ = nullptr;
 };
 
-// Opens `path` as a C stream in `mode` ("rb", "wb"), with wide paths on Windows; null on failure.
-std::FILE* open_file(const std::filesystem::path& path, const char* mode);
-
 // The text of the refusal to read something that is not a regular file.
 std::string not_regular_file_text(const std::filesystem::path& path);
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/clock.h"
+#include "platform/local_time.h"
 
 namespace sorrel {
 namespace {
@@ -76,7 +76,7 @@ std::string LocalDateTime::to_string() const {
 }
 
 LocalDateTime local_date_time_of(std::chrono::system_clock::time_point when) {
-  const std::tm local = to_local_tm(when);
+  const std::tm local = platform::to_local_tm(when);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -11,7 +11,7 @@
 #include "diagnostics/records.h"
 #include "logs/byte_sink.h"
 #include "logs/local_date_time.h"
-#include "logs/log_gathering.h"
+#include "logs/log_gatherer_interface.h"
 
 namespace sorrel {
 

@@ -3,13 +3,13 @@
 #include "common/clock.h"
 #include "diagnostics/tool_paths.h"
 #include "logs/log_copy.h"
-#include "logs/log_gathering.h"
+#include "logs/log_gatherer_interface.h"
 #include "platform/host.h"
 
 namespace sorrel {
 
 // Merges the product's recent log lines into "Sorrel.Log" and exports the event logs.
-class LogGatherer : public LogGathering {
+class LogGatherer : public LogGathererInterface {
  public:
   LogGatherer(platform::Host host, ToolPaths tools, Clock clock = system_clock(), LogCopySettings copy_settings = {});
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/utf8.h"
 #include "common/utf8_path.h"
 #include "logs/log_line.h"
 #include "logs/text_scan.h"

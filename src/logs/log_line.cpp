@@ -1,10 +1,9 @@
 #include "logs/log_line.h"
 
-#include <exception>
-
-#include "logs/file_reader.h"
+#include "common/utf8_path.h"
+#include "logs/log_header.h"
+#include "logs/log_index.h"
 #include "logs/pcre_pattern.h"
-#include "logs/text_decoder.h"
 
 namespace sorrel {
 namespace {
@@ -82,41 +81,18 @@ std::vector<LogLine> _parse_log_file(const std::filesystem::path& path) {
 }
 
 std::vector<LogLine> _parse_log_file(const std::filesystem::path& path, std::size_t block_size) {
+  LogIndex::LoadOptions options;
+  options.block_size = block_size;
+  const auto index = LogIndex::load(utf8_from_path(path), options);
   std::vector<LogLine> lines;
-  std::string pending;  // the line read so far, without its end
-  const auto add = [&](std::string_view text) {
-    if (!is_blank_line(text)) lines.push_back(make_log_line(std::string(text)));
-  };
-  const auto add_complete_lines = [&](const std::string& text) {
-    std::size_t start = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
-      if (pending.empty()) {
-        add(std::string_view(text).substr(start, lf - start));
-      } else {
-        pending.append(text, start, lf - start);
-        add(pending);
-        pending.clear();
-      }
-      start = lf + 1;
+  lines.reserve(index->line_count());
+  for (std::size_t line = 0; line < index->line_count(); ++line) {
+    const std::string_view raw = index->raw(line);
+    std::string datetime;
+    if (index->is_header(line)) {
+      if (const auto header = match_header_line(raw)) datetime = header->datetime;
     }
-    pending.append(text, start);
-  };
-  try {
-    FileReader reader(path);
-    StreamingTextDecoder decoder;
-    std::string block;
-    std::string text;
-    while (reader.read(block, block_size)) {
-      text.clear();
-      decoder.decode(block, text);
-      add_complete_lines(text);
-    }
-    text.clear();
-    decoder.finish(text);
-    add_complete_lines(text);
-    if (!pending.empty()) add(pending);
-  } catch (const std::exception& failure) {
-    lines.push_back({"", "other", std::string("[ERROR reading log] ") + failure.what()});
+    lines.push_back({std::move(datetime), std::string(log_level_name(index->level(line))), std::string(raw)});
   }
   return lines;
 }

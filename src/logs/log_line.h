@@ -47,7 +47,8 @@ bool is_blank_line(std::string_view line);
 
 // The records of a product log file in file order: UTF-8 with invalid bytes dropped, LF, CR LF
 // or lone CR line ends, blank lines skipped. A failure to open or read the file adds one last
-// record "[ERROR reading log] <error>". Never throws.
+// record "[ERROR reading log] <error>". Never throws. A record view of the viewer's LogIndex, which
+// is the one reader of the file's bytes.
 std::vector<LogLine> _parse_log_file(const std::filesystem::path& path);
 
 // The same with a chosen read block size (tests use tiny blocks to hit block boundaries).

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logs/log_gathering.h"
+#include "logs/log_gatherer_interface.h"
 #include "platform/command_runner.h"
 
 namespace sorrel {

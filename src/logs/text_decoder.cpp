@@ -1,43 +1,17 @@
 #include "logs/text_decoder.h"
 
-#include <cstdint>
+#include "common/utf8.h"
 
 namespace sorrel {
 namespace {
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // Length of the valid sequence at the start of `bytes`; 0 when it is invalid; -1 when
 // `bytes` ends before the sequence does and what is there could still become valid.
 int sequence_length(std::string_view bytes) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = at(0);
-  int length = 0;
-  std::uint32_t code = 0;
-  std::uint32_t minimum = 0;
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1FU;
-    minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0FU;
-    minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07U;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= bytes.size()) return -1;
-    if (!is_continuation(at(i))) return 0;
-    code = (code << 6) | (at(i) & 0x3FU);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  bool truncated = false;
+  const std::size_t length = utf8_sequence_length(p, p + bytes.size(), truncated);
+  return truncated ? -1 : static_cast<int>(length);
 }
 
 }  // namespace

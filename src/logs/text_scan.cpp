@@ -101,34 +101,4 @@ PlainTextShape plain_text_shape(std::string_view bytes) {
   return {plain, plain && bare_lf == 0};
 }
 
-std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end, bool& truncated) {
-  truncated = false;
-  const unsigned char lead = *p;
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (p + i >= end) {
-      truncated = true;
-      return 0;
-    }
-    const unsigned char next = p[i];
-    if (i == 1 ? (next < low || next > high) : (next & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
 }  // namespace sorrel

@@ -21,8 +21,4 @@ struct PlainTextShape {
 // One pass over `bytes`, written so that the compiler can do it many bytes at a time.
 PlainTextShape plain_text_shape(std::string_view bytes);
 
-// Length of the valid UTF-8 sequence at `p` (1 to 4); 0 when invalid. `truncated` is set when the
-// bytes up to `end` are a valid start that the end cuts short.
-std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end, bool& truncated);
-
 }  // namespace sorrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/command_runner.h"
@@ -19,6 +20,13 @@ struct Host {
 // The computer this build runs against: the real Windows one, or elsewhere the simulated computer
 // named by SORREL_MACHINE (default: a fresh copy of the bundled demo computer).
 Host make_host();
+
+// Whether this build runs against a simulated computer named by its folder (everywhere but Windows).
+bool supports_machine_folders();
+
+// The simulated computer in `machine_dir` when one is given, else make_host(). Throws
+// std::invalid_argument for a folder where supports_machine_folders() is false.
+Host make_host_for(const std::optional<std::string>& machine_dir);
 
 #ifndef _WIN32
 // The simulated computer described by `machine_dir` (see simulated-machine.md).

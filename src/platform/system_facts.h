@@ -7,6 +7,9 @@
 namespace sorrel::platform {
 
 // What a Win32 directory call returned: the count it returned and the buffer's text.
+// Whether a ShellExecuteW return value means the program started: 32 or less is a failure.
+inline bool shell_execute_started(std::intptr_t answer) { return answer > 32; }
+
 struct DirectoryAnswer {
   unsigned return_value = 0;
   std::string path;
@@ -41,9 +44,11 @@ class SystemFacts {
   virtual ~SystemFacts() = default;
 
   virtual bool is_user_an_admin() const = 0;
-  // ShellExecuteW(null, "runas", <this program>, parameters, null, 1); returns its return value.
-  virtual std::intptr_t shell_execute_runas(const std::string& parameters) const = 0;
-  virtual void message_box(const std::string& text, const std::string& caption, unsigned style) const = 0;
+  // Starts this program again as an administrator with `parameters` (ShellExecuteW's "runas", which
+  // shows the elevation prompt); false when it did not start, the user declining included.
+  virtual bool relaunch_elevated(const std::string& parameters) const = 0;
+  // An error message box with one OK button; returns when the user dismisses it.
+  virtual void show_error_box(const std::string& text, const std::string& caption) const = 0;
 
   virtual DirectoryAnswer get_system_directory(unsigned buffer_size) const = 0;
   virtual DirectoryAnswer get_windows_directory(unsigned buffer_size) const = 0;

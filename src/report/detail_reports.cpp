@@ -68,8 +68,8 @@ void switch_style_policy(ReportFile& file, const PolicyEntry& entry, const std::
 
 }  // namespace
 
-void ReportWriter::write_credprov_file(const std::string& output_dir, const Value& cred_data) const {
-  ReportFile file(platform::join_path(output_dir, "credprov.txt"));
+void ReportWriter::write_credprov_file(const std::string& run_dir, const Value& cred_data) const {
+  ReportFile file(platform::join_path(run_dir, "credprov.txt"));
   file.line("Credential Providers:");
   file.line();
   provider_lines(file, value_or(cred_data, "all_providers", nullptr));
@@ -100,14 +100,14 @@ void ReportWriter::write_credprov_file(const std::string& output_dir, const Valu
   file.close();
 }
 
-void ReportWriter::write_network_file(const std::string& output_dir, const Value& network_data) const {
+void ReportWriter::write_network_file(const std::string& run_dir, const Value& network_data) const {
   const Value route = value_or(network_data, "default_route", Value::object());
   const Value gateway = value_or(network_data, "gateway", Value::object());
   const Value adapter = value_or(network_data, "adapter", Value::object());
   const Value wireless = value_or(network_data, "wireless", Value::object());
   const Value rdp = value_or(network_data, "rdp", Value::object());
 
-  ReportFile file(platform::join_path(output_dir, "NetworkSettings.txt"));
+  ReportFile file(platform::join_path(run_dir, "NetworkSettings.txt"));
   file.line("=== NETWORK SETTINGS ===");
   section_break(file);
   file.line("Default Route");
@@ -140,8 +140,8 @@ void ReportWriter::write_network_file(const std::string& output_dir, const Value
   file.close();
 }
 
-void ReportWriter::write_tls_file(const std::string& output_dir, const Value& tls_data) const {
-  ReportFile file(platform::join_path(output_dir, "TLSSettings.txt"));
+void ReportWriter::write_tls_file(const std::string& run_dir, const Value& tls_data) const {
+  ReportFile file(platform::join_path(run_dir, "TLSSettings.txt"));
   file.line("=== TLS/SSL PROTOCOL SETTINGS ===");
   file.line();
   for (const auto& [protocol, entry] : as_mapping(tls_data).items()) {
@@ -157,8 +157,8 @@ void ReportWriter::write_tls_file(const std::string& output_dir, const Value& tl
   file.close();
 }
 
-void ReportWriter::write_policy_file(const std::string& output_dir, const Value& policy_data) const {
-  ReportFile file(platform::join_path(output_dir, "SorrelPolicyAnalysis.txt"));
+void ReportWriter::write_policy_file(const std::string& run_dir, const Value& policy_data) const {
+  ReportFile file(platform::join_path(run_dir, "SorrelPolicyAnalysis.txt"));
   file.line("=== SORREL POLICY SETTINGS ANALYSIS ===");
   file.line("This analysis identifies Group Policy and local policy settings that may affect Sorrel's functionality.");
   section_break(file);

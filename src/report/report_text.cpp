@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/clock.h"
 #include "common/utf8_path.h"
+#include "platform/local_time.h"
 
 namespace sorrel::report {
 
@@ -51,7 +51,7 @@ void ReportFile::fail(const char* what) const {
 }
 
 std::string message_timestamp(std::chrono::system_clock::time_point when) {
-  const std::tm local = to_local_tm(when);
+  const std::tm local = platform::to_local_tm(when);
   const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
   std::array<char, 40> buffer{};
   std::snprintf(buffer.data(), buffer.size(), "%02d/%02d/%04d %02d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
@@ -60,7 +60,7 @@ std::string message_timestamp(std::chrono::system_clock::time_point when) {
 }
 
 std::string archive_timestamp(std::chrono::system_clock::time_point when) {
-  const std::tm local = to_local_tm(when);
+  const std::tm local = platform::to_local_tm(when);
   std::array<char, 40> buffer{};
   std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

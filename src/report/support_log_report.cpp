@@ -70,16 +70,16 @@ std::string sync_message(const Value& time_sync) {
 
 }  // namespace
 
-void ReportWriter::write_sorrel_support_log(const std::string& output_dir, const ReportData& data) const {
+void ReportWriter::write_sorrel_support_log(const std::string& run_dir, const ReportData& data) const {
   const DiagnosticsCollector& probes = *collector_;
   // The proxy query runs a console tool; the file is created only once it has answered.
   const Value proxy = probes.get_proxy_info();
   const auto environment = [&probes](const std::string& name) {
     return probes.host().facts->environment_variable(name).value_or("N/A");
   };
-  const auto shown_path = [&](const std::string& file_name) { return output_dir + path_separator_ + file_name; };
+  const auto shown_path = [&](const std::string& file_name) { return run_dir + path_separator_ + file_name; };
 
-  SupportLog log(platform::join_path(output_dir, "SorrelSupport.log"), clock_);
+  SupportLog log(platform::join_path(run_dir, "SorrelSupport.log"), clock_);
 
   log.separator();
   if (field_text(data.connectivity, "status", "") == "Connected") {

@@ -4,30 +4,29 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QSettings>
-#include <QShowEvent>
-#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShowEvent>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
-#include <chrono>
 #include <cstdlib>
 
-#include "common/clock.h"
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/tabs/collect_tab.h"
@@ -86,7 +85,7 @@ std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& i
 }  // namespace
 
 SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
-    : view_interface_(std::make_shared<WindowView>(this)) {
+    : view_interface_(std::make_shared<WindowViewAdapter>(this)) {
   setWindowTitle("Sorrel for Windows Logon - Support Tool");
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
   place_on_screen(QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
@@ -345,10 +344,10 @@ void SorrelSupportToolView::update_status(const std::string& message, std::optio
 }
 
 void SorrelSupportToolView::log_result(const std::string& message) {
-  const std::string stamp = format_local_time(std::chrono::system_clock::now(), "%H:%M:%S");
+  const QString stamp = QTime::currentTime().toString("HH:mm:ss");
   ResultsBox* box = collect_tab->results_text;
   post_to_ui_thread(box,
-                    [box, line = QString::fromStdString(stamp + " - " + message + "\n")] { box->append_text(line); });
+                    [box, line = stamp + " - " + QString::fromStdString(message) + "\n"] { box->append_text(line); });
 }
 
 void SorrelSupportToolView::show_view_summary_button() { collect_tab->view_summary_btn->show(); }

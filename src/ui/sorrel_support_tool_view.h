@@ -17,7 +17,7 @@ class ReproductionRecorder;
 class SummaryTab;
 class SorrelSupportToolController;
 class View;
-class WindowView;
+class WindowViewAdapter;
 
 // The program's only top-level window: heading, tab view with the Collect and Log Viewer pages
 // (and the Summary page once asked for), and the operations the controller reports through.
@@ -98,7 +98,7 @@ class SorrelSupportToolView : public QWidget {
   // Centres a window of `size` within the screen's available area, never larger than it.
   void place_on_screen(QSize size);
 
-  std::shared_ptr<WindowView> view_interface_;
+  std::shared_ptr<WindowViewAdapter> view_interface_;
   std::unique_ptr<QSettings> settings_;
   bool close_after_collection_ = false;
   bool close_after_recording_ = false;

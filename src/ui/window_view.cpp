@@ -16,176 +16,179 @@
 
 namespace sorrel {
 
-void WindowView::detach() {
+void WindowViewAdapter::detach() {
   std::lock_guard lock(mutex_);
   window_ = nullptr;
 }
 
-void WindowView::post(std::function<void()> callback) {
+void WindowViewAdapter::post(std::function<void()> callback) {
   std::lock_guard lock(mutex_);
   if (window_) post_to_ui_thread(window_, std::move(callback));
 }
 
-void WindowView::update_status(const std::string& text, double fraction) {
+void WindowViewAdapter::update_status(const std::string& text, double fraction) {
   if (window_) window_->update_status(text, fraction);
 }
 
-void WindowView::log_result(const std::string& text) {
+void WindowViewAdapter::log_result(const std::string& text) {
   if (window_) window_->log_result(text);
 }
 
-void WindowView::show_view_summary_button() {
+void WindowViewAdapter::show_view_summary_button() {
   if (window_) window_->show_view_summary_button();
 }
 
-void WindowView::set_collect_button_enabled(bool enabled) {
+void WindowViewAdapter::set_collect_button_enabled(bool enabled) {
   if (!window_) return;
   window_->collect_tab->collect_btn->setEnabled(enabled);
   window_->collect_tab->update_record_button();
   if (enabled) window_->on_collection_idle();
 }
 
-void WindowView::hide_view_summary_button() {
+void WindowViewAdapter::hide_view_summary_button() {
   if (!window_) return;
   window_->collect_tab->view_summary_btn->hide();
   window_->collect_tab->show_archive(QString());
 }
 
-void WindowView::show_results_area() {
+void WindowViewAdapter::show_results_area() {
   if (window_) window_->collect_tab->results_frame->show();
 }
 
-void WindowView::clear_results() {
+void WindowViewAdapter::clear_results() {
   if (window_) window_->collect_tab->results_text->clear();
 }
 
-CollectionParams WindowView::collection_options() const {
+CollectionParams WindowViewAdapter::collection_options() const {
   return window_ ? window_->collect_tab->collection_options() : CollectionParams{};
 }
 
-void WindowView::ensure_summary_tab() {
+void WindowViewAdapter::ensure_summary_tab() {
   if (window_) window_->ensure_summary_tab();
 }
 
-void WindowView::set_bt_action_status(const std::string& text) {
+void WindowViewAdapter::set_bt_action_status(const std::string& text) {
   if (window_) window_->set_bt_action_status(text);
 }
 
-void WindowView::set_conn_action_status(const std::string& text) {
+void WindowViewAdapter::set_conn_action_status(const std::string& text) {
   if (window_) window_->set_conn_action_status(text);
 }
 
 // The Summary page's drawings; nothing to draw on before the page exists.
-SummaryTab* WindowView::summary() const { return window_ ? window_->summary_tab.get() : nullptr; }
+SummaryTab* WindowViewAdapter::summary() const { return window_ ? window_->summary_tab.get() : nullptr; }
 
-void WindowView::show_summary_placeholder() {
+void WindowViewAdapter::show_summary_placeholder() {
   if (auto* tab = summary()) tab->show_placeholder();
 }
 
-void WindowView::render_overview(const Value& data, const DiagnosticsCollector& collector) {
+void WindowViewAdapter::render_overview(const Value& data, const DiagnosticsCollector& collector) {
   if (auto* tab = summary()) tab->render_overview(data, collector);
 }
 
-void WindowView::render_registry(const Value& data, const DiagnosticsCollector& collector) {
+void WindowViewAdapter::render_registry(const Value& data, const DiagnosticsCollector& collector) {
   if (auto* tab = summary()) tab->render_registry(data, collector);
 }
 
-void WindowView::render_network(const Value& data, bool export_tls) {
+void WindowViewAdapter::render_network(const Value& data, bool export_tls) {
   if (auto* tab = summary()) tab->render_network(data, export_tls);
 }
 
-void WindowView::render_cred_providers(const Value& data) {
+void WindowViewAdapter::render_cred_providers(const Value& data) {
   if (auto* tab = summary()) tab->render_cred_providers(data);
 }
 
-void WindowView::render_policy(const Value& data) {
+void WindowViewAdapter::render_policy(const Value& data) {
   if (auto* tab = summary()) tab->render_policy(data);
 }
 
-std::string WindowView::loglevel_choice() const { return window_ ? window_->collect_tab->loglevel_choice() : ""; }
+std::string WindowViewAdapter::loglevel_choice() const {
+  return window_ ? window_->collect_tab->loglevel_choice() : "";
+}
 
-void WindowView::set_loglevel_choice(const std::string& text) {
+void WindowViewAdapter::set_loglevel_choice(const std::string& text) {
   if (window_) window_->collect_tab->set_loglevel_choice(text);
 }
 
-void WindowView::set_loglevel_status(const std::string& text) {
+void WindowViewAdapter::set_loglevel_status(const std::string& text) {
   if (window_) window_->collect_tab->loglevel_status->setText(QString::fromStdString(text));
 }
 
-void WindowView::set_output_path(const std::string& path) {
+void WindowViewAdapter::set_output_path(const std::string& path) {
   if (!window_) return;
   window_->collect_tab->output_path->setText(QString::fromStdString(path));
   window_->remember_output_folder(path);  // only Browse sets it
 }
 
-std::optional<std::string> WindowView::choose_folder(const std::string& start_folder) {
+std::optional<std::string> WindowViewAdapter::choose_folder(const std::string& start_folder) {
   if (!window_ || !window_->choose_folder) return std::nullopt;
   return window_->choose_folder(start_folder);
 }
 
-View::LogFilterControls WindowView::log_filter_controls() const {
+View::LogFilterControls WindowViewAdapter::log_filter_controls() const {
   return window_ ? window_->log_viewer_tab->filter_controls() : LogFilterControls{};
 }
 
-void WindowView::set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) {
+void WindowViewAdapter::set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) {
   if (window_) window_->log_viewer_tab->set_log_file_choices(names, shown);
 }
 
-void WindowView::render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
+void WindowViewAdapter::render_log_lines(const ShownLogLines& lines, std::size_t total_lines,
+                                         const std::string& keyword) {
   if (window_) window_->log_viewer_tab->render_log_lines(lines, total_lines, keyword);
 }
 
-void WindowView::update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) {
+void WindowViewAdapter::update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) {
   if (window_) window_->log_viewer_tab->update_level_summary(counts);
 }
 
-void WindowView::reset_log_filters() {
+void WindowViewAdapter::reset_log_filters() {
   if (window_) window_->log_viewer_tab->reset_log_filters();
 }
 
-void WindowView::show_log_text(const std::string& text) {
+void WindowViewAdapter::show_log_text(const std::string& text) {
   if (window_) window_->log_viewer_tab->show_log_text(text);
 }
 
-void WindowView::append_log_text(const std::string& text) {
+void WindowViewAdapter::append_log_text(const std::string& text) {
   if (window_) window_->log_viewer_tab->append_log_text(text);
 }
 
-void WindowView::show_log_progress(const std::string& name, double fraction) {
+void WindowViewAdapter::show_log_progress(const std::string& name, double fraction) {
   if (window_) window_->log_viewer_tab->show_log_progress(name, fraction);
 }
 
-std::optional<std::string> WindowView::choose_log_file(const std::string& start_folder) {
+std::optional<std::string> WindowViewAdapter::choose_log_file(const std::string& start_folder) {
   if (!window_ || !window_->choose_log_file) return std::nullopt;
   return window_->choose_log_file(start_folder);
 }
 
-std::optional<std::string> WindowView::choose_export_file(const std::string& initial_name) {
+std::optional<std::string> WindowViewAdapter::choose_export_file(const std::string& initial_name) {
   if (!window_ || !window_->choose_export_file) return std::nullopt;
   return window_->choose_export_file(initial_name);
 }
 
-void WindowView::set_clipboard_text(const std::string& text) {
+void WindowViewAdapter::set_clipboard_text(const std::string& text) {
   if (window_) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
-void WindowView::show_log_timeline(std::shared_ptr<const LogTimeline> timeline) {
+void WindowViewAdapter::show_log_timeline(std::shared_ptr<const LogTimeline> timeline) {
   if (window_) window_->log_viewer_tab->show_timeline(std::move(timeline));
 }
 
-void WindowView::extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
+void WindowViewAdapter::extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
   if (window_) window_->log_viewer_tab->extend_log_lines(lines, total_lines, keyword);
 }
 
-void WindowView::show_log_preview(const ShownLogLines& lines, const std::string& keyword) {
+void WindowViewAdapter::show_log_preview(const ShownLogLines& lines, const std::string& keyword) {
   if (window_) window_->log_viewer_tab->show_log_preview(lines, keyword);
 }
 
-void WindowView::show_log_feedback(const std::string& text) {
+void WindowViewAdapter::show_log_feedback(const std::string& text) {
   if (window_) window_->log_viewer_tab->show_feedback(text);
 }
 
-void WindowView::post_clipboard_text(std::string text, std::string feedback) {
+void WindowViewAdapter::post_clipboard_text(std::string text, std::string feedback) {
   // Converted here, on the worker: for a large copy the conversion alone would hold up the window.
   QString converted = QString::fromStdString(text);
   text = std::string();
@@ -196,15 +199,15 @@ void WindowView::post_clipboard_text(std::string text, std::string feedback) {
   });
 }
 
-void WindowView::show_archive_path(const std::string& path) {
+void WindowViewAdapter::show_archive_path(const std::string& path) {
   if (window_) window_->collect_tab->show_archive(QString::fromStdString(path));
 }
 
-View::RecordingChoices WindowView::recording_choices() const {
+View::RecordingChoices WindowViewAdapter::recording_choices() const {
   return window_ ? window_->collect_tab->recording_choices() : RecordingChoices{};
 }
 
-void WindowView::show_recording_phase(RecordingPhase phase) {
+void WindowViewAdapter::show_recording_phase(RecordingPhase phase) {
   if (!window_) return;
   window_->collect_tab->show_recording_phase(phase);
   if (phase == RecordingPhase::idle) window_->on_recording_idle();

@@ -11,9 +11,9 @@ class SummaryTab;
 
 // The controller's View on the Qt window. It outlives the window when workers still hold it:
 // from then on posts are dropped, and no posted callback reaches the freed window.
-class WindowView : public View {
+class WindowViewAdapter : public View {
  public:
-  explicit WindowView(SorrelSupportToolView* window) : window_(window) {}
+  explicit WindowViewAdapter(SorrelSupportToolView* window) : window_(window) {}
 
   // Called by the window as it is destroyed, on the user interface thread.
   void detach();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "controller/sorrel_support_tool_controller.h"
@@ -15,7 +16,7 @@ namespace {
 using testing::RecordingView;
 using testing::TempDir;
 
-class Probes : public DiagnosticsProbes {
+class Probes : public DiagnosticsCollectorInterface {
  public:
   std::string failing;
   Value get_sorrel_info() const override { return answer("product", {{"installed", true}, {"version", "4.3.1.207"}}); }
@@ -45,7 +46,7 @@ class Probes : public DiagnosticsProbes {
   }
 };
 
-class Gatherer : public LogGathering {
+class Gatherer : public LogGathererInterface {
  public:
   mutable int exports = 0;
   bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
@@ -59,7 +60,7 @@ class Gatherer : public LogGathering {
 };
 
 // Writes one report naming the user, so redaction has something to do, and packs by renaming.
-class Writer : public ReportOutput {
+class Writer : public ReportWriterInterface {
  public:
   void write_sorrel_support_log(const std::string& dir, const ReportData&) const override {
     std::ofstream(std::filesystem::path(dir) / "SorrelSupport.log") << "Username: jsmith\r\n";
@@ -146,6 +147,34 @@ TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
   EXPECT_EQ(outcome.findings["connectivity_code"], 503);
   EXPECT_EQ(outcome.findings["credential_provider_conflicts"][0]["name"], "Other");
   EXPECT_EQ(outcome.findings["tls12_state"], "Enabled");
+}
+
+// The collection and the viewer's loading start through the controller's one worker seam: held there,
+// nothing of them runs; run later on this thread, each finishes as on its own thread.
+TEST(WorkerSeam, CollectionAndLogLoadingStartOnlyThroughIt) {
+  TempDir dir;
+  OutcomeRun run(params_in(dir));
+  std::vector<std::function<void()>> held;
+  run.controller->worker_starter = [&held](std::function<void()> work) { held.push_back(std::move(work)); };
+  const auto log = dir.path() / "sorrel.log";
+  std::ofstream(log, std::ios::binary) << "03/14/24 09:00:00 [1](2) [Info] started\n"
+                                          "03/14/24 09:00:01 [1](2) [Info] ready\n";
+  run.controller->start_collection();
+  run.controller->add_and_load_log(log.string());
+  ASSERT_EQ(held.size(), 2U);
+  run.view->drain();
+  EXPECT_TRUE(run.view->finished.empty());
+  EXPECT_EQ(run.view->log_line_count, "No log loaded");
+  // The loaded log's filtering is started through the seam too, while the held work runs.
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const std::function<void()> work = held[i];
+    work();
+    run.view->drain();
+  }
+  EXPECT_EQ(held.size(), 3U);
+  ASSERT_EQ(run.view->finished.size(), 1U);
+  EXPECT_TRUE(run.view->finished[0].complete()) << run.view->finished[0].error;
+  EXPECT_EQ(run.view->log_line_count, "2 lines");
 }
 
 TEST(CollectionOutcome, AFailureNamesItsStepAndTheStepsNeverReached) {

@@ -2,14 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "platform/local_time.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
 
@@ -20,7 +21,7 @@ using testing::RecordingView;
 using testing::TempDir;
 
 // Probes with fixed answers; one of them can be told to fail.
-class FixedProbes : public DiagnosticsProbes {
+class FixedProbes : public DiagnosticsCollectorInterface {
  public:
   std::string failing;
   Value bluetooth = {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}};
@@ -56,7 +57,7 @@ class FixedProbes : public DiagnosticsProbes {
   }
 };
 
-class FixedGatherer : public LogGathering {
+class FixedGatherer : public LogGathererInterface {
  public:
   bool copy_result = true;
   std::pair<bool, bool> export_result{true, false};
@@ -72,7 +73,7 @@ class FixedGatherer : public LogGathering {
 };
 
 // Records the writer calls and what the support log was given; can fail at a named call.
-class RecordingWriter : public ReportOutput {
+class RecordingWriter : public ReportWriterInterface {
  public:
   std::string failing;
   mutable std::mutex mutex;
@@ -333,7 +334,8 @@ TEST(CollectionRun, EmptyOutputPathIsTheWorkingFolder) {
   run.go();
   std::filesystem::current_path(previous);
   const std::string name =
-      "SorrelSupport_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
+      "SorrelSupport_" +
+      platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / name));
   EXPECT_EQ(run.status_texts().back(), "Complete!");
   EXPECT_EQ(run.view->lines.at(run.view->lines.size() - 2), "\n✓ Diagnostics saved to: SorrelSupport.zip");
@@ -389,7 +391,8 @@ TEST(CollectionRun, MakesTheRunFolderWithMissingParentsAndTheLocalTimeName) {
   CollectionUnderTest run(params_in(dir, false, false, false));
   run.go();
   const std::string name =
-      "SorrelSupport_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
+      "SorrelSupport_" +
+      platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(run.view->options.output_path) / name));
   EXPECT_EQ(name.size(), std::string("SorrelSupport_2024-03-05-14-07-09").size());
 }

@@ -37,7 +37,7 @@ class DemoRepairs : public ::testing::Test {
 };
 
 TEST_F(DemoRepairs, RadioComesBackAfterReenabling) {
-  const DiagnosticsProbes& probes = *controller->services().probes;
+  const DiagnosticsCollectorInterface& probes = *controller->services().probes;
   EXPECT_EQ(probes.get_bluetooth_info()["status"], "Error");
   controller->recheck_bt_status();
   EXPECT_EQ(verdict_of("set_bt_action_status").rfind("\u2713 Adapter is now OK", 0), 0U);
@@ -45,7 +45,7 @@ TEST_F(DemoRepairs, RadioComesBackAfterReenabling) {
 }
 
 TEST_F(DemoRepairs, ConnectionFailsOnceThenPasses) {
-  const DiagnosticsProbes& probes = *controller->services().probes;
+  const DiagnosticsCollectorInterface& probes = *controller->services().probes;
   const Value first = probes.check_sorrel_connectivity();
   EXPECT_EQ(first["status"], "Failed");
   EXPECT_EQ(first["code"], 503);

@@ -7,6 +7,7 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "controller/startup.h"
+#include "platform/local_time.h"
 #include "support/environment_facts.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
@@ -72,18 +73,18 @@ class FakeRegistry : public platform::Registry {
 class FakeFacts : public testing::EnvironmentOnly {
  public:
   bool admin = false;
-  std::intptr_t shell_execute_answer = 42;
+  bool relaunch_starts = true;
   std::optional<std::string> program_data;
   mutable std::vector<std::string> relaunches;
   mutable std::vector<std::string> boxes;
 
   bool is_user_an_admin() const override { return admin; }
-  std::intptr_t shell_execute_runas(const std::string& parameters) const override {
+  bool relaunch_elevated(const std::string& parameters) const override {
     relaunches.push_back(parameters);
-    return shell_execute_answer;
+    return relaunch_starts;
   }
-  void message_box(const std::string& text, const std::string& caption, unsigned style) const override {
-    boxes.push_back(caption + "|" + std::to_string(style) + "|" + text);
+  void show_error_box(const std::string& text, const std::string& caption) const override {
+    boxes.push_back(caption + "|" + text);
   }
   std::optional<std::string> environment_variable(const std::string& name) const override {
     return name == "ProgramData" ? program_data : std::nullopt;
@@ -201,7 +202,8 @@ TEST(RenameLog, TwoRenamesInOneSecondKeepBothLogs) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "sorrel.log") << "2023-11-14 22:13:20.000 [INFO] first\n";
   const std::string new_name =
-      "sorrel_" + format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S") + ".log";
+      "sorrel_" + platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S") +
+      ".log";
 
   tool.controller->rename_log();
   std::ofstream(folder / "sorrel.log") << "written after the first rename\n";
@@ -278,42 +280,39 @@ TEST(Elevation, BlockedOnlyByANumberZero) {
 
 TEST(Elevation, RelaunchesOnceOrExplains) {
   const std::string denied =
-      "Administrator Required|16|Permission denied. This tool requires administrator privileges.\n\n"
+      "Administrator Required|Permission denied. This tool requires administrator privileges.\n\n"
       "Please right-click and select 'Run as administrator'.";
   const std::string blocked =
-      "Administrator Required|16|This tool requires administrator privileges, but UAC is disabled or configured to "
+      "Administrator Required|This tool requires administrator privileges, but UAC is disabled or configured to "
       "block elevation for standard users on this machine.\n\nTo run this tool, either:\n"
       "  \u2022 Log in directly as an administrator, or\n  \u2022 Re-enable UAC and try again.";
   struct Case {
     const char* name;
     bool admin;
     std::vector<std::string> args;
-    std::intptr_t shell_answer;
+    bool relaunch_starts;
     bool uac_blocks;
     ElevationOutcome outcome;
     std::vector<std::string> relaunches;
     std::vector<std::string> boxes;
   };
   const Case cases[] = {
-      {"admin", true, {}, 42, false, ElevationOutcome::go_on, {}, {}},
-      {"admin with the flag", true, {"--elevated-request"}, 42, false, ElevationOutcome::go_on, {}, {}},
+      {"admin", true, {}, true, false, ElevationOutcome::go_on, {}, {}},
+      {"admin with the flag", true, {"--elevated-request"}, true, false, ElevationOutcome::go_on, {}, {}},
       {"prompt accepted",
        false,
        {"--other", "x"},
-       42,
+       true,
        false,
        ElevationOutcome::end_process,
        {"--elevated-request"},
        {}},
-      {"prompt declined", false, {}, 5, false, ElevationOutcome::end_process, {"--elevated-request"}, {denied}},
-      // 32 is the last failure value, 33 the first success.
-      {"answer of exactly 32", false, {}, 32, false, ElevationOutcome::end_process, {"--elevated-request"}, {denied}},
-      {"answer of 33", false, {}, 33, false, ElevationOutcome::end_process, {"--elevated-request"}, {}},
-      {"elevation blocked", false, {}, 5, true, ElevationOutcome::end_process, {"--elevated-request"}, {blocked}},
+      {"prompt declined", false, {}, false, false, ElevationOutcome::end_process, {"--elevated-request"}, {denied}},
+      {"elevation blocked", false, {}, false, true, ElevationOutcome::end_process, {"--elevated-request"}, {blocked}},
       {"relaunch still not admin",
        false,
        {"--elevated-request"},
-       42,
+       true,
        true,
        ElevationOutcome::end_process,
        {},
@@ -322,7 +321,7 @@ TEST(Elevation, RelaunchesOnceOrExplains) {
   for (const Case& c : cases) {
     Tool tool;
     tool.facts->admin = c.admin;
-    tool.facts->shell_execute_answer = c.shell_answer;
+    tool.facts->relaunch_starts = c.relaunch_starts;
     tool.registry->keys[kUacKey]["EnableLUA"] = dword(c.uac_blocks ? 0 : 1);
     EXPECT_EQ(_handle_elevation(tool.host(), c.args), c.outcome) << c.name;
     EXPECT_EQ(tool.facts->relaunches, c.relaunches) << c.name;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
 #include "support/environment_facts.h"
 #include "support/recording_view.h"
@@ -41,7 +42,7 @@ class LogViewerController : public ::testing::Test {
     services.host.facts = facts_;
     services.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); };
     controller_ = std::make_shared<SorrelSupportToolController>(view_, std::move(services));
-    controller_->run_log_worker = [](std::function<void()> work) { work(); };
+    controller_->worker_starter = [](std::function<void()> work) { work(); };
   }
 
   std::string write(const std::string& relative, const std::string& text) {
@@ -299,8 +300,8 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   view_->drain();
   EXPECT_EQ(view_->log_feedback.back(), "Exported 2 lines to " + (dir_.path() / "out.log").string());
   EXPECT_EQ(view_->dialog_initial_name,
-            format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
-                              "sorrel_filtered_%Y%m%d_%H%M%S.log"));
+            platform::format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
+                                        "sorrel_filtered_%Y%m%d_%H%M%S.log"));
   std::ifstream in(dir_.path() / "out.log", std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info\r\n");
@@ -389,7 +390,7 @@ TEST_F(LogViewerController, AnExportCutShortByAFullDiskIsReported) {
 }
 
 TEST_F(LogViewerController, LoadsOnAWorkerThread) {
-  controller_->run_log_worker = nullptr;
+  controller_->worker_starter = nullptr;
   controller_->add_and_load_log(write("sample.log", SAMPLE));
   ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines"; }));
   EXPECT_EQ(view_->shown_lines.front(), "leading one");
@@ -398,7 +399,7 @@ TEST_F(LogViewerController, LoadsOnAWorkerThread) {
 // Real worker threads: a second file picked while a large one still loads, then a filter. The older
 // load must never replace the newer file, and the filter works on the newer file's lines.
 TEST_F(LogViewerController, ANewerLoadWinsOverAnOlderOneStillRunning) {
-  controller_->run_log_worker = nullptr;
+  controller_->worker_starter = nullptr;
   std::string large;
   for (int i = 0; i < 200000; ++i) large += "03/14/24 09:00:00 [1](2) [Info] a line of the older file\n";
   const std::string older = write("older.log", large);

@@ -22,7 +22,7 @@ using testing::ProbeMachine;
 using testing::RecordingView;
 
 // Probes with scripted answers; the Bluetooth answers come in turn, the last repeating.
-class ScriptedProbes : public DiagnosticsProbes {
+class ScriptedProbes : public DiagnosticsCollectorInterface {
  public:
   std::vector<Value> bluetooth = {Value::object()};
   Value connectivity = Value::object();

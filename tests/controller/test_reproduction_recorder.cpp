@@ -14,6 +14,7 @@
 #include "controller/recording_marker.h"
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "platform/local_time.h"
 #include "support/case_printing.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
@@ -69,7 +70,7 @@ class NotingCommands : public platform::CommandRunner {
 };
 
 // The probes answer at once: these tests are about the recording, not the probes.
-class QuietProbes : public DiagnosticsProbes {
+class QuietProbes : public DiagnosticsCollectorInterface {
  public:
   Value get_sorrel_info() const override { return {{"installed", true}, {"version", "4.3.1.207"}}; }
   Value get_system_info() const override { return Value::object(); }
@@ -85,7 +86,7 @@ class QuietProbes : public DiagnosticsProbes {
 };
 
 std::string product_log_line(std::chrono::system_clock::time_point when, const std::string& text) {
-  return format_local_time(when, "%m/%d/%y %H:%M:%S") + " [4120](5532) [Trace] " + text + "\n";
+  return platform::format_local_time(when, "%m/%d/%y %H:%M:%S") + " [4120](5532) [Trace] " + text + "\n";
 }
 
 // A copy of the demo computer, a controller on it with a clock the test moves, and a recorder
@@ -171,7 +172,7 @@ TEST(ReproductionRecorder, StopPutsLevelBackStopsTraceAndCollectsTheRecordingWin
   EXPECT_EQ(marker->restore_level, "debug");
   EXPECT_EQ(marker->trace, TraceTool::pktmon);
   // The trace file lies in the run folder the collection will use, named by the tool alone.
-  const fs::path run_folder = run.output / ("SorrelSupport_" + format_local_time(run.start, "%Y-%m-%d-%H-%M-%S"));
+  const fs::path run_folder = run.output / ("SorrelSupport_" + platform::format_local_time(run.start, "%Y-%m-%d-%H-%M-%S"));
   const auto starts = run.commands->runs("pktmon.exe");
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0], "start --capture --file-name " + (fs::absolute(run_folder) / "NetworkTrace.etl").string() +
@@ -195,9 +196,9 @@ TEST(ReproductionRecorder, StopPutsLevelBackStopsTraceAndCollectsTheRecordingWin
   EXPECT_TRUE(run.recorder->last_outcome()->complete()) << run.recorder->last_outcome()->error;
   // The results keep the recording's lines above the run's.
   EXPECT_FALSE(std::count(run.view->calls.begin(), run.view->calls.end(), "clear_results") > 1);
-  EXPECT_TRUE(run.has_line("Recording from " + format_local_time(run.start, "%Y-%m-%d %H:%M:%S") + " to " +
-                           format_local_time(run.start + minutes(7), "%H:%M:%S") + "; logs collected from " +
-                           format_local_time(run.start - minutes(5), "%H:%M:%S")));
+  EXPECT_TRUE(run.has_line("Recording from " + platform::format_local_time(run.start, "%Y-%m-%d %H:%M:%S") + " to " +
+                           platform::format_local_time(run.start + minutes(7), "%H:%M:%S") + "; logs collected from " +
+                           platform::format_local_time(run.start - minutes(5), "%H:%M:%S")));
   // Event logs from 5 minutes before the start to now: 12 minutes.
   const auto exports = run.commands->runs("wevtutil.exe");
   ASSERT_EQ(exports.size(), 2u);
@@ -232,7 +233,7 @@ TEST(ReproductionRecorder, TimeLimitStopsTheRecordingByItself) {
   EXPECT_FALSE(run.ticker());
   ASSERT_TRUE(run.view->drain_until([&] { return run.recorder->phase() == Phase::idle; }));
   EXPECT_EQ(run.level(), "debug");
-  EXPECT_TRUE(run.has_line("Recording stopped at " + format_local_time(run.start + seconds(90), "%H:%M:%S") +
+  EXPECT_TRUE(run.has_line("Recording stopped at " + platform::format_local_time(run.start + seconds(90), "%H:%M:%S") +
                            " after 1:30 (time limit of 90 seconds reached)"));
   EXPECT_TRUE(run.commands->runs("pktmon.exe").empty()) << "no trace was asked for";
   ASSERT_TRUE(run.recorder->last_outcome());
@@ -293,7 +294,7 @@ TEST(ReproductionRecorder, NextStartPutsBackWhatAnEndedProcessLeftChanged) {
   ASSERT_TRUE(run.view->drain_until([&] { return run.recorder->phase() == Phase::idle; }));
   EXPECT_EQ(run.level(), "debug");
   EXPECT_TRUE(run.view->results_visible);
-  EXPECT_TRUE(run.has_line("A recording did not end (started " + format_local_time(run.start, "%Y-%m-%d %H:%M:%S") +
+  EXPECT_TRUE(run.has_line("A recording did not end (started " + platform::format_local_time(run.start, "%Y-%m-%d %H:%M:%S") +
                            "): putting back what it changed"));
   EXPECT_TRUE(run.has_line("Log level set to: debug"));
   EXPECT_TRUE(run.has_line("  Network trace stopped"));

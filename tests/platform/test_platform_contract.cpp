@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,8 +18,11 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/files.h"
 #include "platform/host.h"
+#include "platform/local_time.h"
 #include "platform/paths.h"
+#include "platform/system_facts.h"
 
 namespace sorrel::platform {
 namespace {
@@ -303,6 +309,43 @@ TEST(PlatformCodePages, TextConvertsBothWays) {
   EXPECT_EQ(decode_code_page("", 1252), "");
   EXPECT_FALSE(is_supported_code_page(99999));
   EXPECT_THROW(decode_code_page("x", 99999), std::invalid_argument);
+}
+
+// A file name no ANSI code page holds whole: the narrow C run-time calls would not find it on Windows.
+TEST(PlatformFiles, FilesWithAnyNameOpenForWritingAndReading) {
+  const auto folder = std::filesystem::temp_directory_path() / "sorrel-contract-files";
+  std::filesystem::create_directories(folder);
+  const auto path = folder / std::filesystem::path(u8"Z\u00FCrich \u65E5\u672C \u0416.log");
+  std::FILE* out = open_file(path, "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(std::fwrite("a\r\nb", 1, 4, out), 4U);
+  std::fclose(out);
+  std::FILE* in = open_file(path, "rb");
+  ASSERT_NE(in, nullptr);
+  char bytes[8] = {};
+  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, in), 4U);  // binary: the CR LF stays as written
+  std::fclose(in);
+  EXPECT_EQ(std::string(bytes, 4), "a\r\nb");
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(open_file(path, "rb"), nullptr);
+}
+
+TEST(PlatformLocalTime, FormatsTheBrokenDownLocalTime) {
+  const auto when = std::chrono::system_clock::from_time_t(1700000000);
+  const std::tm local = to_local_tm(when);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  EXPECT_EQ(format_local_time(when, "%Y-%m-%d %H:%M:%S"), expected);
+  EXPECT_EQ(local.tm_sec, 20);  // every zone is whole minutes off UTC
+}
+
+TEST(PlatformSystemFacts, ShellExecuteStartedOnlyAbove32) {
+  EXPECT_FALSE(shell_execute_started(0));
+  EXPECT_FALSE(shell_execute_started(5));  // SE_ERR_ACCESSDENIED: the user declined
+  EXPECT_FALSE(shell_execute_started(32));
+  EXPECT_TRUE(shell_execute_started(33));
+  EXPECT_TRUE(shell_execute_started(42));
 }
 
 TEST_F(PlatformContract, LargeOutputOnBothPipesAtOnceIsReadWhole) {

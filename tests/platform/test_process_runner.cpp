@@ -145,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(CodePages, OutputDecoding,
 
 TEST(OutputEncoding, WritesUnencodableCharactersAsQuestionMarks) {
   EXPECT_EQ(encode_code_page("caf\xC3\xA9 \xE6\x97\xA5", 1252), "caf\xE9 ?");
+  // Bytes that are not UTF-8 are one '?' each and take no valid text with them; a cut tail is one.
+  EXPECT_EQ(encode_code_page("a\xC3z\x80!", 1252), "a?z?!");
+  EXPECT_EQ(encode_code_page("ok \xE6\x97", 1252), "ok ?");
   EXPECT_THROW(encode_code_page("x", 99999), std::invalid_argument);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "diagnostics/tool_paths.h"
@@ -69,10 +70,26 @@ TEST(SimulatedFacts, NullProxyMeansTheCallFails) {
   EXPECT_FALSE(machine.host().facts->winhttp_default_proxy());
 }
 
+TEST(SimulatedHost, AMachineFolderWhenGivenElseTheDefaultComputer) {
+  TempMachine machine;
+  machine.machine_json(R"({"computer_name": "FOLDER-PC"})");
+  ASSERT_TRUE(supports_machine_folders());
+  EXPECT_EQ(make_host_for(machine.folder().string()).facts->computer_name(), "FOLDER-PC");
+  const char* before = std::getenv("SORREL_MACHINE");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("SORREL_MACHINE", machine.folder().c_str(), 1);
+  EXPECT_EQ(make_host_for(std::nullopt).facts->computer_name(), "FOLDER-PC");
+  if (saved) {
+    ::setenv("SORREL_MACHINE", saved->c_str(), 1);
+  } else {
+    ::unsetenv("SORREL_MACHINE");
+  }
+}
+
 TEST(SimulatedFacts, DeclinedElevationPromptFails) {
   TempMachine machine;
   machine.machine_json(R"({"administrator": false, "elevation_prompt": "decline"})");
-  EXPECT_LE(machine.host().facts->shell_execute_runas("--elevated-request"), 32);
+  EXPECT_FALSE(machine.host().facts->relaunch_elevated("--elevated-request"));
 }
 
 struct BadMachineCase {

@@ -89,7 +89,7 @@ void run_round(const fs::path& machine, const fs::path& output, SoakView& view_s
   sorrel::ToolPaths tools = sorrel::resolve_tool_paths(*host.facts);
   auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
       view, sorrel::make_services(std::move(host), std::move(tools)));
-  controller->run_log_worker = [](std::function<void()> work) { work(); };
+  controller->worker_starter = [](std::function<void()> work) { work(); };
   view_state.round = round;
   view->set_output_path(output.string());
   const auto outcome = controller->run_collection();

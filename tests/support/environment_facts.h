@@ -13,8 +13,8 @@ class EnvironmentOnly : public platform::SystemFacts {
  public:
   std::map<std::string, std::string> variables;
   bool is_user_an_admin() const override { return true; }
-  std::intptr_t shell_execute_runas(const std::string&) const override { return 0; }
-  void message_box(const std::string&, const std::string&, unsigned) const override {}
+  bool relaunch_elevated(const std::string&) const override { return false; }
+  void show_error_box(const std::string&, const std::string&) const override {}
   platform::DirectoryAnswer get_system_directory(unsigned) const override { return {}; }
   platform::DirectoryAnswer get_windows_directory(unsigned) const override { return {}; }
   std::optional<platform::Wow64Process2Answer> is_wow64_process2() const override { return std::nullopt; }

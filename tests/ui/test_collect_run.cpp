@@ -22,7 +22,7 @@ using testing::TempDir;
 
 // Probes with fixed answers. The first waits until the test opens `gate`, so the test can look at
 // the window while the run is under way.
-class GatedProbes : public DiagnosticsProbes {
+class GatedProbes : public DiagnosticsCollectorInterface {
  public:
   std::shared_future<void> gate;
   Value get_sorrel_info() const override {
@@ -41,7 +41,7 @@ class GatedProbes : public DiagnosticsProbes {
   Value get_tls_info() const override { return Value::object(); }
 };
 
-class QuietGatherer : public LogGathering {
+class QuietGatherer : public LogGathererInterface {
  public:
   bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
     log("  Copied: sorrel.log");
@@ -53,7 +53,7 @@ class QuietGatherer : public LogGathering {
 };
 
 // Writes nothing but a marker; the archive is a real file, or a failure when told.
-class MarkerWriter : public ReportOutput {
+class MarkerWriter : public ReportWriterInterface {
  public:
   bool fail_archive = false;
   void write_sorrel_support_log(const std::string&, const ReportData&) const override {}

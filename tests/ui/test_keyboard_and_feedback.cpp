@@ -46,7 +46,7 @@ const char* const LOG =
     "03/15/24 17:45:30 [1](2) [Debug] last entry\n"
     "   trailing continuation\n";
 
-// The main window with a controller; viewer work runs where `run_log_worker` says (at once by default).
+// The main window with a controller; viewer work runs where `worker_starter` says (at once by default).
 struct Window {
   ShownWindow shown;
   LogViewerTab& tab = *shown.window->log_viewer_tab;
@@ -59,7 +59,7 @@ struct Window {
     ControllerServices services;
     services.host.facts = facts;
     controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->run_log_worker = [](std::function<void()> work) { work(); };
+    controller->worker_starter = [](std::function<void()> work) { work(); };
     shown.window->set_controller(controller.get());
   }
   std::string write(const std::string& name, const std::string& text) const {
@@ -322,7 +322,7 @@ TEST(Feedback, CopyJoinsTheLinesOnAWorker) {
   Window window;
   std::deque<std::function<void()>> workers;
   window.load(window.write("sample.log", LOG));
-  window.controller->run_log_worker = [&](std::function<void()> work) { workers.push_back(std::move(work)); };
+  window.controller->worker_starter = [&](std::function<void()> work) { workers.push_back(std::move(work)); };
   QApplication::clipboard()->setText("before");
   window.tab.copy_btn->click();
   run_posted();

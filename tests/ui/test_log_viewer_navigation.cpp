@@ -40,7 +40,7 @@ struct ViewerWindow {
     ControllerServices services;
     services.host.facts = facts;
     controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->run_log_worker = [](std::function<void()> work) { work(); };
+    controller->worker_starter = [](std::function<void()> work) { work(); };
     shown.window->set_controller(controller.get());
     shown.window->tabview->setCurrentWidget(shown.window->log_viewer_page);
     // Shortcuts reach only the active window.

@@ -52,7 +52,7 @@ struct ViewerWindow {
     ControllerServices services;
     services.host.facts = facts;
     controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->run_log_worker = [](std::function<void()> work) { work(); };
+    controller->worker_starter = [](std::function<void()> work) { work(); };
     shown.window->set_controller(controller.get());
     shown.window->tabview->setCurrentWidget(shown.window->log_viewer_page);
   }
@@ -350,18 +350,10 @@ TEST(LogViewerTab, ScrollsToTopAndBottomAndCopiesASelection) {
   EXPECT_EQ(view.selected_text().count('\n'), 499);
 }
 
-// With SORREL_SCREENSHOT_DIR set, also leaves pictures of the viewer with the demo log.
 TEST(LogViewerTab, DemoLogWithAndWithoutFilters) {
   ViewerWindow window;
   window.browse(SORREL_SOURCE_DIR "/tests/ui/data/demo_sorrel.log");
   EXPECT_EQ(window.line_count(), "22 lines");
-  const QString folder = qEnvironmentVariable("SORREL_SCREENSHOT_DIR");
-  const auto save = [&](const char* name) {
-    if (!folder.isEmpty()) {
-      EXPECT_TRUE(window.shown.window->grab().save(QDir(folder).filePath(name)));
-    }
-  };
-  save("log_viewer.png");
   window.click(window.tab.lv_show_debug);
   window.click(window.tab.lv_show_trace);
   window.tab.lv_from_entry->setText("03/14/24 09:00:00");
@@ -369,7 +361,6 @@ TEST(LogViewerTab, DemoLogWithAndWithoutFilters) {
   QTest::keyClicks(window.tab.lv_keyword_entry, "error");
   window.click(window.tab.apply_btn);
   EXPECT_EQ(window.line_count(), "6 of 22 lines");
-  save("log_viewer_filtered.png");
 }
 
 }  // namespace

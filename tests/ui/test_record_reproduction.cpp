@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using Phase = ReproductionRecorder::Phase;
 
-class QuietProbes : public DiagnosticsProbes {
+class QuietProbes : public DiagnosticsCollectorInterface {
  public:
   Value get_sorrel_info() const override { return {{"installed", true}, {"version", "4.3.1.207"}}; }
   Value get_system_info() const override { return Value::object(); }

@@ -437,32 +437,5 @@ TEST(SummaryPage, RecheckFromTheButtonLandsOnTheRedrawnCard) {
   EXPECT_EQ(drawn.at("Sorrel Connectivity").row("Status"), stored["status"].get<std::string>());
 }
 
-// Pictures of every section on the demo computer, after a collection run; written when
-// SORREL_SCREENSHOT_DIR names a folder.
-TEST(SummaryScreenshots, EverySectionOfTheDemoComputer) {
-  const QByteArray folder = qgetenv("SORREL_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "SORREL_SCREENSHOT_DIR not set";
-  ShownWindow shown;
-  platform::Host host = platform::make_simulated_host(SORREL_SOURCE_DIR "/machines/demo");
-  auto services = make_services(host, resolve_tool_paths(*host.facts));
-  auto controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), services);
-  shown.window->set_controller(controller.get());
-  testing::TempDir output;
-  shown.tab.output_path->setText(QString::fromStdString(output.str()));
-  shown.tab.collect_sorrel_logs->setChecked(false);
-  shown.tab.export_app_logs->setChecked(false);
-  shown.tab.export_sec_logs->setChecked(false);
-  QTest::mouseClick(shown.tab.collect_btn, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.tab.collect_btn->isEnabled(); }, 120000));
-  run_posted();
-  controller->show_summary_tab();
-  SummaryTab& tab = *shown.window->summary_tab;
-  for (const auto& [id, button] : tab.section_buttons) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    run_posted();
-    EXPECT_TRUE(shown.window->grab().save(QString("%1/summary_%2.png").arg(folder, QString::fromStdString(id))));
-  }
-}
-
 }  // namespace
 }  // namespace sorrel

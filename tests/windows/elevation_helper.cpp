@@ -1,7 +1,6 @@
 // Start-up's relaunch, alone: without arguments it asks Windows to start this program again
-// elevated ("runas", as start-up does) and exits with ShellExecuteW's result. The copy so started gets
+// elevated ("runas", as start-up does) and exits with 0 when Windows started it, 1 when not. The copy so started gets
 // the request flag and writes its arguments, one a line, to the file SORREL_ELEVATION_MARK names.
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +21,5 @@ int main(int argc, char** argv) {
     return out ? 0 : 4;
   }
   const sorrel::platform::Host host = sorrel::platform::make_host();
-  const std::intptr_t result = host.facts->shell_execute_runas(sorrel::ELEVATED_REQUEST_FLAG);
-  return static_cast<int>(std::min<std::intptr_t>(result, 255));
+  return host.facts->relaunch_elevated(sorrel::ELEVATED_REQUEST_FLAG) ? 0 : 1;
 }

@@ -31,12 +31,12 @@ class StandardUserFacts : public platform::SystemFacts {
  public:
   explicit StandardUserFacts(std::shared_ptr<const platform::SystemFacts> real) : real_(std::move(real)) {}
   bool is_user_an_admin() const override { return false; }
-  std::intptr_t shell_execute_runas(const std::string& parameters) const override {
+  bool relaunch_elevated(const std::string& parameters) const override {
     ++runas_calls;
-    return real_->shell_execute_runas(parameters);
+    return real_->relaunch_elevated(parameters);
   }
-  void message_box(const std::string& text, const std::string& caption, unsigned style) const override {
-    real_->message_box(text, caption, style);
+  void show_error_box(const std::string& text, const std::string& caption) const override {
+    real_->show_error_box(text, caption);
   }
   platform::DirectoryAnswer get_system_directory(unsigned size) const override { return real_->get_system_directory(size); }
   platform::DirectoryAnswer get_windows_directory(unsigned size) const override { return real_->get_windows_directory(size); }
@@ -137,12 +137,11 @@ TEST(ElevationOnWindows, RunasStartsTheProgramAgainWithTheRequestFlag) {
   PROCESS_INFORMATION info{};
   ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD shell_execute_result = 0;
-  GetExitCodeProcess(info.hProcess, &shell_execute_result);
+  DWORD relaunched = 1;
+  GetExitCodeProcess(info.hProcess, &relaunched);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  // ShellExecuteW reports success with a value above 32.
-  EXPECT_GT(shell_execute_result, 32u);
+  EXPECT_EQ(relaunched, 0u) << "Windows did not start the program again";
   for (int attempt = 0; attempt < 300 && !std::filesystem::exists(mark); ++attempt) Sleep(100);
   std::ifstream in(mark);
   std::stringstream written;

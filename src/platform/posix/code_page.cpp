@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "common/utf8.h"
+
 namespace sorrel::platform {
 namespace {
 
@@ -38,12 +40,14 @@ class Converter {
   iconv_t handle_;
 };
 
-// Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-std::size_t utf8_sequence_length(unsigned char lead) {
-  if (lead >= 0xF0 && lead < 0xF8) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
+// Input bytes that one character the code page cannot hold takes: its whole UTF-8 sequence, all
+// that is left of a sequence the input cuts short, or one byte that is not valid UTF-8.
+std::size_t utf8_character_size(const char* at, std::size_t left) {
+  const auto* p = reinterpret_cast<const unsigned char*>(at);
+  bool truncated = false;
+  const std::size_t length = utf8_sequence_length(p, p + left, truncated);
+  if (truncated) return left;
+  return length == 0 ? 1 : length;
 }
 
 // Converts all of `input`; on a byte sequence that cannot be converted, `skip` says how many
@@ -69,7 +73,7 @@ std::string convert(std::string_view input, unsigned code_page, bool to_utf8, Sk
     }
     if (errno == E2BIG) continue;
     // EILSEQ, or EINVAL for a sequence cut off at the end: replace and go on.
-    const std::size_t count = std::min(in_left, skip(static_cast<unsigned char>(*in)));
+    const std::size_t count = std::min(in_left, skip(in, in_left));
     in += count;
     in_left -= count;
     output.append(replacement);
@@ -89,11 +93,11 @@ bool is_supported_code_page(unsigned code_page) {
 
 std::string decode_code_page(std::string_view bytes, unsigned code_page) {
   return convert(
-      bytes, code_page, true, [](unsigned char) { return std::size_t{1}; }, "\xEF\xBF\xBD");
+      bytes, code_page, true, [](const char*, std::size_t) { return std::size_t{1}; }, "\xEF\xBF\xBD");
 }
 
 std::string encode_code_page(std::string_view utf8, unsigned code_page) {
-  return convert(utf8, code_page, false, utf8_sequence_length, "?");
+  return convert(utf8, code_page, false, utf8_character_size, "?");
 }
 
 }  // namespace sorrel::platform

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
 namespace sorrel::platform {
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
@@ -8,5 +10,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 }
 
 void use_utf8_console_output() {}
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }
 
 }  // namespace sorrel::platform

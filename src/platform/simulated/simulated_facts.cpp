@@ -25,11 +25,6 @@ DirectoryAnswer directory_answer(const std::string& path, unsigned buffer_size) 
   return DirectoryAnswer{length, path};
 }
 
-// ShellExecuteW's answers: above 32 is success; SE_ERR_ACCESSDENIED when the user declines.
-constexpr std::intptr_t kShellExecuteStarted = 42;
-constexpr std::intptr_t kShellExecuteAccessDenied = 5;
-constexpr std::intptr_t kShellExecuteOutOfMemory = 0;
-
 }  // namespace
 
 std::string standin_root() {
@@ -46,11 +41,11 @@ bool SimulatedFacts::is_user_an_admin() const {
   return machine_.administrator;
 }
 
-std::intptr_t SimulatedFacts::shell_execute_runas(const std::string& parameters) const {
-  if (!machine_.elevation_accepted) return kShellExecuteAccessDenied;
+bool SimulatedFacts::relaunch_elevated(const std::string& parameters) const {
+  if (!machine_.elevation_accepted) return false;
   std::error_code error;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  if (error) return kShellExecuteOutOfMemory;
+  if (error) return false;
 
   std::vector<std::string> texts{self};
   for (auto& argument : split_windows_command_line(parameters)) texts.push_back(std::move(argument));
@@ -70,11 +65,10 @@ std::intptr_t SimulatedFacts::shell_execute_runas(const std::string& parameters)
   for (auto& text : environment) envp.push_back(text.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return kShellExecuteOutOfMemory;
-  return kShellExecuteStarted;
+  return posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
 }
 
-void SimulatedFacts::message_box(const std::string& text, const std::string& caption, unsigned) const {
+void SimulatedFacts::show_error_box(const std::string& text, const std::string& caption) const {
   std::cerr << caption << ": " << text << std::endl;
 }
 

@@ -21,9 +21,9 @@ class SimulatedFacts : public SystemFacts {
   bool is_user_an_admin() const override;
   // On "accept" starts this very program again with the parameters, as an administrator on the
   // same computer, and does not wait for it; on "decline" starts nothing.
-  std::intptr_t shell_execute_runas(const std::string& parameters) const override;
+  bool relaunch_elevated(const std::string& parameters) const override;
   // No dialogs here: the text goes to standard error.
-  void message_box(const std::string& text, const std::string& caption, unsigned style) const override;
+  void show_error_box(const std::string& text, const std::string& caption) const override;
 
   DirectoryAnswer get_system_directory(unsigned buffer_size) const override;
   DirectoryAnswer get_windows_directory(unsigned buffer_size) const override;

@@ -62,4 +62,10 @@ std::string default_machine_dir() {
 
 Host make_host() { return make_simulated_host(default_machine_dir()); }
 
+bool supports_machine_folders() { return true; }
+
+Host make_host_for(const std::optional<std::string>& machine_dir) {
+  return machine_dir ? make_simulated_host(*machine_dir) : make_host();
+}
+
 }  // namespace sorrel::platform

@@ -1,6 +1,9 @@
 #include <windows.h>
 // After windows.h, which it needs.
+#include <io.h>
 #include <shellapi.h>
+
+#include <cstdio>
 
 #include "platform/console.h"
 #include "platform/win32/win32_text.h"
@@ -20,5 +23,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 }
 
 void use_utf8_console_output() { SetConsoleOutputCP(CP_UTF8); }
+
+bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
 }  // namespace sorrel::platform

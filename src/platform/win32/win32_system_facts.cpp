@@ -45,16 +45,16 @@ class Win32SystemFacts final : public SystemFacts {
  public:
   bool is_user_an_admin() const override { return IsUserAnAdmin() != FALSE; }
 
-  std::intptr_t shell_execute_runas(const std::string& parameters) const override {
+  bool relaunch_elevated(const std::string& parameters) const override {
     const std::wstring program = own_program_path();
     const std::wstring wide_parameters = to_wide(parameters);
     const HINSTANCE result =
         ShellExecuteW(nullptr, L"runas", program.c_str(), wide_parameters.c_str(), nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<std::intptr_t>(result);
+    return shell_execute_started(reinterpret_cast<std::intptr_t>(result));
   }
 
-  void message_box(const std::string& text, const std::string& caption, unsigned style) const override {
-    MessageBoxW(nullptr, to_wide(text).c_str(), to_wide(caption).c_str(), style);
+  void show_error_box(const std::string& text, const std::string& caption) const override {
+    MessageBoxW(nullptr, to_wide(text).c_str(), to_wide(caption).c_str(), MB_OK | MB_ICONERROR);
   }
 
   DirectoryAnswer get_system_directory(unsigned buffer_size) const override {

@@ -12,9 +12,9 @@ namespace sorrel {
 using LineSink = std::function<void(const std::string&)>;
 
 // The run's product-log copy and event-log export; LogGatherer is the real one.
-class LogGathering {
+class LogGathererInterface {
  public:
-  virtual ~LogGathering() = default;
+  virtual ~LogGathererInterface() = default;
   // True when at least one product log file was read through without a failure.
   virtual bool copy_sorrel_logs(const std::string& run_folder, const CollectionParams& params,
                                 const LineSink& log) const = 0;

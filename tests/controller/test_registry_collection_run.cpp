@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "controller/sorrel_support_tool_controller.h"
-#include "registry_test_machine.h"
+#include "diagnostics/registry_test_machine.h"
 #include "support/recording_view.h"
 
 namespace sorrel {
@@ -19,7 +19,7 @@ const std::string PRODUCT_MACHINE = std::string(SORREL_TEST_MACHINES) + "/regist
 
 // The registry probes for real; the probes that run console tools answer with empty sections, as
 // they are not what these runs look at.
-class RegistryProbes : public DiagnosticsProbes {
+class RegistryProbes : public DiagnosticsCollectorInterface {
  public:
   explicit RegistryProbes(const DiagnosticsCollector& collector) : collector_(collector) {}
   Value get_sorrel_info() const override { return collector_.get_sorrel_info(); }
@@ -38,7 +38,7 @@ class RegistryProbes : public DiagnosticsProbes {
   const DiagnosticsCollector& collector_;
 };
 
-class DiscardingWriter : public ReportOutput {
+class DiscardingWriter : public ReportWriterInterface {
  public:
   void write_sorrel_support_log(const std::string&, const ReportData&) const override {}
   void write_credprov_file(const std::string&, const Value&) const override {}

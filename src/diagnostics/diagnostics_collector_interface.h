@@ -5,9 +5,9 @@
 namespace sorrel {
 
 // The probes a collection run calls, in its order. DiagnosticsCollector is the real one.
-class DiagnosticsProbes {
+class DiagnosticsCollectorInterface {
  public:
-  virtual ~DiagnosticsProbes() = default;
+  virtual ~DiagnosticsCollectorInterface() = default;
   virtual Value get_sorrel_info() const = 0;
   virtual Value get_system_info() const = 0;
   virtual Value get_time_sync_info() const = 0;
