@@ -11,8 +11,8 @@
 
 #include "logs/log_filter.h"
 #include "logs/log_index.h"
-#include "product_log_generator.h"
 #include "logs/log_timeline.h"
+#include "product_log_generator.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
 

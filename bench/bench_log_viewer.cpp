@@ -7,14 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   sorrel::LogFilterSettings settings;
-  for (std::size_t level = 0; level < sorrel::LOG_LEVEL_COUNT; ++level) settings.levels[level] = (data[1] >> level & 1) == 0;
+  for (std::size_t level = 0; level < sorrel::LOG_LEVEL_COUNT; ++level)
+    settings.levels[level] = (data[1] >> level & 1) == 0;
   // Around the dates of the seeds: 2024-03-14 09:00:00, moved by up to about a day.
   const std::int64_t base = sorrel::local_seconds(2024, 3, 14, 9, 0, 0);
   if ((data[2] & 1) != 0) settings.from = base + static_cast<std::int8_t>(data[3]) * 600;

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   sorrel::platform::CommandResult run;
-  run.outcome = (data[0] & 0x80) != 0 ? sorrel::platform::CommandOutcome::timed_out
-                                      : sorrel::platform::CommandOutcome::exited;
+  run.outcome =
+      (data[0] & 0x80) != 0 ? sorrel::platform::CommandOutcome::timed_out : sorrel::platform::CommandOutcome::exited;
   run.exit_code = (data[0] & 0x40) != 0 ? 1 : 0;
   run.stdout_text.assign(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string status = sorrel::time_service_status(run);

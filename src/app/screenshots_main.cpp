@@ -1,9 +1,9 @@
 // SorrelSupportToolScreenshots DIR: renders every page of the window on the simulated computer to
 // PNG files in DIR: the Collect page before and after real collection runs, the Log Viewer with the
 // computer's current product log with and without filters, each Summary section, the pages at the
-// window's minimum size, a reproduction being recorded, and the Log Viewer's timeline and follow mode. Meant for Qt's offscreen platform, so anyone can look at the window
-// without a display; the platform's screen settings give the display scaling. The one producer of
-// the pictures in docs/screenshots (scripts/screenshots.sh); names use hyphens.
+// window's minimum size, a reproduction being recorded, and the Log Viewer's timeline and follow mode. Meant for Qt's
+// offscreen platform, so anyone can look at the window without a display; the platform's screen settings give the
+// display scaling. The one producer of the pictures in docs/screenshots (scripts/screenshots.sh); names use hyphens.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -45,10 +45,10 @@ std::string day_of_log(int from_hour, int to_hour) {
     for (int k = 0; k < (trouble ? 6 : 2); ++k) {
       seed = seed * 1103515245u + 12345u;
       const char* level = trouble && seed % 3 == 0 ? "Error"
-                          : seed % 11 == 0        ? "Warning"
-                          : seed % 4 == 0         ? "Debug"
-                                                  : "Info";
-      const char* message = level[0] == 'E' ? "Push verification failed: HTTP 503 Service Unavailable from API host"
+                          : seed % 11 == 0         ? "Warning"
+                          : seed % 4 == 0          ? "Debug"
+                                                   : "Info";
+      const char* message = level[0] == 'E'   ? "Push verification failed: HTTP 503 Service Unavailable from API host"
                             : level[0] == 'W' ? "Slow answer from API host (4.8 s)"
                                               : "Credential provider serialised logon for user jsmith";
       std::snprintf(line, sizeof line, "03/14/24 %02d:%02d:%02d [4120](5532) [%s] %s\r\n", hour, minute % 60,

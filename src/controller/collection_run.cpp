@@ -78,9 +78,10 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   std::string run_folder;
   try {
     steps.begin("run_folder");
-    const std::string folder_name = params.run_folder_name.empty()
-                                        ? "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
-                                        : params.run_folder_name;
+    const std::string folder_name =
+        params.run_folder_name.empty()
+            ? "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
+            : params.run_folder_name;
     run_folder = platform::join_path(params.output_path, folder_name);
     std::filesystem::create_directories(path_from_utf8(run_folder));
 

@@ -34,7 +34,9 @@ std::string clock_text(seconds span) {
   return buffer;
 }
 
-std::string time_of_day(std::chrono::system_clock::time_point when) { return platform::format_local_time(when, "%H:%M:%S"); }
+std::string time_of_day(std::chrono::system_clock::time_point when) {
+  return platform::format_local_time(when, "%H:%M:%S");
+}
 std::string date_time(std::chrono::system_clock::time_point when) {
   return platform::format_local_time(when, "%Y-%m-%d %H:%M:%S");
 }

@@ -149,7 +149,7 @@ class SorrelSupportToolController : public std::enable_shared_from_this<SorrelSu
   std::uint64_t log_load_generation_ = 0;
   bool log_load_running_ = false;
   std::uint64_t log_filter_shown_ = 0;  // the filtering whose lines are on screen
-  std::string log_loaded_path_;  // the file `log_all_lines` came from
+  std::string log_loaded_path_;         // the file `log_all_lines` came from
   std::string log_loaded_name_;
   LogFilterSettings log_applied_filters_;  // the settings of the last filtering
   bool log_follow_ = false;

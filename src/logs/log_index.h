@@ -65,9 +65,9 @@ class LogIndex {
   std::uint64_t source_bytes() const { return source_bytes_; }
   bool ends_open() const { return ends_open_; }
   // This log with `complete_lines` (raw bytes of whole lines, each ending in a line break) after
-  // it; a last line that had no line break is read again with them. The result shares this index's storage when it has room and no other version has grown
-  // from it; otherwise the storage is copied once with room to grow. This index stays as it is,
-  // so readers of it on other threads are undisturbed. One thread appends at a time.
+  // it; a last line that had no line break is read again with them. The result shares this index's storage when it has
+  // room and no other version has grown from it; otherwise the storage is copied once with room to grow. This index
+  // stays as it is, so readers of it on other threads are undisturbed. One thread appends at a time.
   std::shared_ptr<const LogIndex> appended(std::string_view complete_lines) const;
 
  private:

@@ -176,7 +176,8 @@ void WindowViewAdapter::show_log_timeline(std::shared_ptr<const LogTimeline> tim
   if (window_) window_->log_viewer_tab->show_timeline(std::move(timeline));
 }
 
-void WindowViewAdapter::extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
+void WindowViewAdapter::extend_log_lines(const ShownLogLines& lines, std::size_t total_lines,
+                                         const std::string& keyword) {
   if (window_) window_->log_viewer_tab->extend_log_lines(lines, total_lines, keyword);
 }
 

@@ -245,7 +245,8 @@ TEST(MachineFaults, APatternThatDoesNotCompileIsRefusedBeforeTheRun) {
   edit_machine_json(machine, [](Json& json) {
     json["commands"].push_back({{"program", "powershell.exe"}, {"command_pattern", "Get-Item (unclosed"}});
   });
-  const CollectOutcome outcome = run_collect({"--machine", machine.string(), "--output", (dir.path() / "out").string()});
+  const CollectOutcome outcome =
+      run_collect({"--machine", machine.string(), "--output", (dir.path() / "out").string()});
   EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
   EXPECT_NE(outcome.out.find("command_pattern \"Get-Item (unclosed\" does not compile"), std::string::npos)
       << outcome.out;

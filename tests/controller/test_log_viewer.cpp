@@ -357,8 +357,8 @@ TEST_F(LogViewerController, ALogChangedUnderTheViewerLoadsAsItIsNow) {
   EXPECT_EQ(view_->clipboard, "03/14/24 11:00:00 [1](2) [Debug] the new file");
   controller_->on_log_file_selected(name);
   view_->drain();
-  EXPECT_EQ(filtered({}), (std::vector<std::string>{"[ERROR reading log] [Errno 2] No such file or directory: '" +
-                                                    path + "'"}));
+  EXPECT_EQ(filtered({}),
+            (std::vector<std::string>{"[ERROR reading log] [Errno 2] No such file or directory: '" + path + "'"}));
 
   // Replaced by a FIFO: refused at once instead of waiting for a writer.
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -382,8 +382,8 @@ TEST_F(LogViewerController, AnExportCutShortByAFullDiskIsReported) {
   view_->drain();
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, old_handler);
-  EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 27] File too large: '" + (dir_.path() / "out.log").string() +
-                                 "'"),
+  EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 27] File too large: '" +
+                                 (dir_.path() / "out.log").string() + "'"),
             std::string::npos)
       << view_->log_text;
   EXPECT_TRUE(view_->log_feedback.empty());

@@ -172,7 +172,8 @@ TEST(ReproductionRecorder, StopPutsLevelBackStopsTraceAndCollectsTheRecordingWin
   EXPECT_EQ(marker->restore_level, "debug");
   EXPECT_EQ(marker->trace, TraceTool::pktmon);
   // The trace file lies in the run folder the collection will use, named by the tool alone.
-  const fs::path run_folder = run.output / ("SorrelSupport_" + platform::format_local_time(run.start, "%Y-%m-%d-%H-%M-%S"));
+  const fs::path run_folder =
+      run.output / ("SorrelSupport_" + platform::format_local_time(run.start, "%Y-%m-%d-%H-%M-%S"));
   const auto starts = run.commands->runs("pktmon.exe");
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0], "start --capture --file-name " + (fs::absolute(run_folder) / "NetworkTrace.etl").string() +
@@ -294,7 +295,8 @@ TEST(ReproductionRecorder, NextStartPutsBackWhatAnEndedProcessLeftChanged) {
   ASSERT_TRUE(run.view->drain_until([&] { return run.recorder->phase() == Phase::idle; }));
   EXPECT_EQ(run.level(), "debug");
   EXPECT_TRUE(run.view->results_visible);
-  EXPECT_TRUE(run.has_line("A recording did not end (started " + platform::format_local_time(run.start, "%Y-%m-%d %H:%M:%S") +
+  EXPECT_TRUE(run.has_line("A recording did not end (started " +
+                           platform::format_local_time(run.start, "%Y-%m-%d %H:%M:%S") +
                            "): putting back what it changed"));
   EXPECT_TRUE(run.has_line("Log level set to: debug"));
   EXPECT_TRUE(run.has_line("  Network trace stopped"));

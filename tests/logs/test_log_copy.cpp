@@ -336,8 +336,8 @@ TEST_F(CopyProductLogs, SkipsWhatIsNotARegularFile) {
   fs::create_symlink("/dev/zero", product_dir() / "sorrel_zero.log");
 
   EXPECT_TRUE(copy());
-  for (const char* skipped : {"  Skipping sorrel_pipe.log: not a regular file",
-                              "  Skipping sorrel_zero.log: not a regular file"}) {
+  for (const char* skipped :
+       {"  Skipping sorrel_pipe.log: not a regular file", "  Skipping sorrel_zero.log: not a regular file"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), skipped), lines.end()) << skipped;
   }
   EXPECT_EQ(lines.back(), "  Combined 1 log file(s) into Sorrel.Log");
@@ -380,8 +380,8 @@ TEST_F(CopyProductLogs, LogsChangedBetweenListingAndCopying) {
                       "  Failed to copy sorrel_gone.log: No such file or directory: '" + dir + "/sorrel_gone.log'",
                       "  Failed to copy sorrel_pipe.log: not a regular file: '" + dir + "/sorrel_pipe.log'",
                       "  Copied: sorrel_new.log", "  Combined 2 log file(s) into Sorrel.Log"}));
-  EXPECT_EQ(testing::read_bytes(merged_path()), header(0, "live, to be cut") + "\r\n\r\n" +
-                                                    header(0, "replaced with a recent line") + "\r\n\r\n");
+  EXPECT_EQ(testing::read_bytes(merged_path()),
+            header(0, "live, to be cut") + "\r\n\r\n" + header(0, "replaced with a recent line") + "\r\n\r\n");
 }
 
 TEST_F(CopyProductLogs, AFileReadPastTheTimeLimitFailsAloneAndKeepsWhatWasWritten) {

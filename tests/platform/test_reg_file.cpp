@@ -107,7 +107,8 @@ TEST(RegFile, MakesParentsAndKeepsFirstCaseAndOrder) {
 TEST(RegFile, CopesWithHugeKeysAndDeepTrees) {
   constexpr int value_count = 40000;
   std::string many = "[HKEY_LOCAL_MACHINE\\Wide]\r\n";
-  for (int i = 0; i < value_count; ++i) many += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\r\n";
+  for (int i = 0; i < value_count; ++i)
+    many += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\r\n";
   many += "\"v17\"=\"again\"\r\n";
   {
     const auto tree = parse(many);

@@ -38,8 +38,12 @@ class StandardUserFacts : public platform::SystemFacts {
   void show_error_box(const std::string& text, const std::string& caption) const override {
     real_->show_error_box(text, caption);
   }
-  platform::DirectoryAnswer get_system_directory(unsigned size) const override { return real_->get_system_directory(size); }
-  platform::DirectoryAnswer get_windows_directory(unsigned size) const override { return real_->get_windows_directory(size); }
+  platform::DirectoryAnswer get_system_directory(unsigned size) const override {
+    return real_->get_system_directory(size);
+  }
+  platform::DirectoryAnswer get_windows_directory(unsigned size) const override {
+    return real_->get_windows_directory(size);
+  }
   std::optional<platform::Wow64Process2Answer> is_wow64_process2() const override { return real_->is_wow64_process2(); }
   platform::Wow64ProcessAnswer is_wow64_process() const override { return real_->is_wow64_process(); }
   std::optional<platform::WinHttpProxyInfo> winhttp_default_proxy() const override {
@@ -135,7 +139,8 @@ TEST(ElevationOnWindows, RunasStartsTheProgramAgainWithTheRequestFlag) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
   DWORD relaunched = 1;
   GetExitCodeProcess(info.hProcess, &relaunched);

@@ -1,29 +1,29 @@
 #include "ui/tabs/log_viewer_tab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QStyle>
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controller/sorrel_support_tool_controller.h"
-#include "ui/log_view/log_text_view.h"
-#include "ui/log_view/log_timeline_strip.h"
 #include "logs/log_header.h"
 #include "logs/log_index.h"
 #include "logs/user_datetime.h"
+#include "ui/log_view/log_text_view.h"
+#include "ui/log_view/log_timeline_strip.h"
 #include "ui/widgets/date_time_picker.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/wrap_layout.h"
@@ -342,8 +342,9 @@ QWidget* LogViewerTab::build_navigation_group(QWidget* row) {
                             "Follow the loaded file: show lines as they are written (End at the bottom of the text)");
   follow_btn->setObjectName("follow_btn");
   follow_btn->setCheckable(true);
-  follow_btn->setStyleSheet("QPushButton { padding-left: 2px; padding-right: 2px; }"
-                            "QPushButton:checked { background-color: #2fa572; color: white; }");
+  follow_btn->setStyleSheet(
+      "QPushButton { padding-left: 2px; padding-right: 2px; }"
+      "QPushButton:checked { background-color: #2fa572; color: white; }");
   QObject::connect(prev_problem_btn, &QPushButton::clicked, row, [this] { previous_problem(); });
   QObject::connect(next_problem_btn, &QPushButton::clicked, row, [this] { next_problem(); });
   QObject::connect(follow_btn, &QPushButton::toggled, row, [this](bool on) { set_follow(on); });

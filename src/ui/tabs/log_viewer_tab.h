@@ -4,17 +4,15 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <optional>
 
 #include "common/clock.h"
 #include "controller/view.h"
 #include "logs/local_date_time.h"
 #include "logs/log_view_texts.h"
-
-#include <memory>
 
 class QCheckBox;
 class QTimer;
