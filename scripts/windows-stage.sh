@@ -17,7 +17,8 @@ built=$SECONDS
 
 . scripts/lib/wine-session.sh
 start_wine_session "$PWD/$build_dir/wineprefix"
-ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j2
+# One at a time: the window tests share one display, and two windows would take each other's focus.
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300
 end_wine_session
 trap - EXIT
 tested=$SECONDS
