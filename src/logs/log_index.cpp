@@ -309,7 +309,7 @@ std::shared_ptr<const LogIndex> LogIndex::appended(std::string_view complete_lin
     const auto with_room = [&](std::size_t used) { return used + used / 8 + rows + 1024; };
     copy->text_capacity = with_room(text_size_) + complete_lines.size();
     copy->text.reset(new char[copy->text_capacity]);
-    std::memcpy(copy->text.get(), text_, text_size_);
+    if (text_size_ != 0) std::memcpy(copy->text.get(), text_, text_size_);  // an empty index has no text
     copy->text_used = text_size_;
     // A last line without its line break is left out of the copy and read again below.
     std::size_t lines = line_count_, entries = entry_count_;

@@ -392,7 +392,8 @@ TEST_F(LogViewerController, AnExportCutShortByAFullDiskIsReported) {
 TEST_F(LogViewerController, LoadsOnAWorkerThread) {
   controller_->worker_starter = nullptr;
   controller_->add_and_load_log(write("sample.log", SAMPLE));
-  ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines"; }));
+  // The timeline comes last from its worker: nothing of the load may still run when the test ends.
+  ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines" && view_->timelines_shown > 0; }));
   EXPECT_EQ(view_->shown_lines.front(), "leading one");
 }
 

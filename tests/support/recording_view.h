@@ -73,6 +73,7 @@ class RecordingView : public View {
 
   // Runs posted callbacks until `done` holds after one of them (or the queue stays empty 30 s).
   bool drain_until(const std::function<bool()>& done);
+  void show_log_timeline(std::shared_ptr<const LogTimeline> /*timeline*/) override { ++timelines_shown; }
   // Runs the callbacks queued now and those they post, without waiting for more.
   void drain();
   // Runs posted callbacks until the collect button has been enabled again.
@@ -98,6 +99,7 @@ class RecordingView : public View {
   std::vector<std::string> shown_lines;  // raw lines of the last rendering
   std::string log_text;                  // the text area: rendered lines, or what replaced them
   std::string log_line_count = "No log loaded";
+  int timelines_shown = 0;
   std::array<std::uint64_t, LOG_LEVEL_COUNT> log_counts{};
   std::optional<std::string> next_log_file;
   std::optional<std::string> next_export_file;
