@@ -12,12 +12,14 @@
 #include "common/utf8.h"
 #include "common/utf8_path.h"
 #include "logs/log_line.h"
+#include "logs/read_ahead.h"
 #include "logs/text_scan.h"
 
 namespace sorrel {
 
 // Fills a LogIndex block by block: bytes are checked as UTF-8 (invalid ones dropped, the text
-// moved down over them), then cut into lines at LF, CR LF or a lone CR.
+// moved down over them), then cut into lines at LF, CR LF or a lone CR. Unchecked bytes keep the
+// places they were read to, so that the next block can be read in behind them meanwhile.
 class LogIndexBuilder {
  public:
   // Takes bytes placed in the storage's text from `text_start` on (the end of what is indexed).
@@ -25,21 +27,20 @@ class LogIndexBuilder {
       : index_(index),
         store_(*index.storage_),
         valid_end_(text_start),
-        pending_end_(text_start),
+        raw_pos_(text_start),
         line_start_(text_start),
         scan_(text_start) {}
 
-  // Takes the bytes [valid_end_, raw_end) of the buffer; `final` when no more follow.
+  // Takes the bytes [raw_pos_, raw_end) of the buffer; `final` when no more follow.
   void take(std::size_t raw_end, bool final) {
     validate(raw_end, final);
     split(final);
   }
 
   // The text from the line start up to `valid` is checked already (an open last line read again).
-  void resume_after(std::size_t valid) { valid_end_ = pending_end_ = valid; }
+  void resume_after(std::size_t valid) { valid_end_ = raw_pos_ = valid; }
 
   std::size_t valid_end() const { return valid_end_; }
-  std::size_t pending_end() const { return pending_end_; }
 
   // Whether bytes after the last line break were indexed as a line of their own (or were blank).
   bool ends_open() const { return ends_open_; }
@@ -47,11 +48,15 @@ class LogIndexBuilder {
 
   void reserve_for(std::size_t total_bytes) {
     if (store_.starts.empty() || valid_end_ == 0) return;
-    const double per_byte = static_cast<double>(store_.starts.size()) / static_cast<double>(valid_end_);
-    const auto expected = static_cast<std::size_t>(per_byte * static_cast<double>(total_bytes) * 1.05) + 16;
-    store_.starts.reserve(expected);
-    store_.lengths.reserve(expected);
-    store_.flags.reserve(expected);
+    const auto expected = [&](std::size_t so_far) {
+      const double per_byte = static_cast<double>(so_far) / static_cast<double>(valid_end_);
+      return static_cast<std::size_t>(per_byte * static_cast<double>(total_bytes) * 1.05) + 16;
+    };
+    store_.starts.reserve(expected(store_.starts.size()));
+    store_.lengths.reserve(expected(store_.starts.size()));
+    store_.flags.reserve(expected(store_.starts.size()));
+    store_.entry_first.reserve(expected(store_.entry_first.size()));
+    store_.entry_time.reserve(expected(store_.entry_first.size()));
   }
 
   void add_line(std::size_t begin, std::size_t end) {
@@ -73,16 +78,10 @@ class LogIndexBuilder {
  private:
   void validate(std::size_t raw_end, bool final) {
     auto* buf = reinterpret_cast<unsigned char*>(store_.text.get());
-    std::size_t r = valid_end_, w = valid_end_;
+    std::size_t r = raw_pos_, w = valid_end_;
     while (r < raw_end) {
-      std::size_t run = r;
-      while (run + 8 <= raw_end) {
-        std::uint64_t word;
-        std::memcpy(&word, buf + run, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-        run += 8;
-      }
-      while (run < raw_end && buf[run] < 0x80) ++run;
+      const auto* text = reinterpret_cast<const char*>(buf);
+      const auto run = static_cast<std::size_t>(find_non_ascii(text + r, text + raw_end) - text);
       if (w != r) std::memmove(buf + w, buf + r, run - r);
       w += run - r;
       r = run;
@@ -99,9 +98,8 @@ class LogIndexBuilder {
         ++r;  // an invalid byte is dropped
       }
     }
-    std::memmove(buf + w, buf + r, raw_end - r);
     valid_end_ = w;
-    pending_end_ = w + (raw_end - r);
+    raw_pos_ = r;
   }
 
   void split(bool final) {
@@ -133,7 +131,7 @@ class LogIndexBuilder {
   LogIndex& index_;
   LogIndex::Storage& store_;
   std::size_t valid_end_ = 0;
-  std::size_t pending_end_ = 0;
+  std::size_t raw_pos_ = 0;  // where the bytes not yet checked begin
   std::size_t line_start_ = 0;
   std::size_t scan_ = 0;
   bool ends_open_ = false;
@@ -224,51 +222,50 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
     }
   }
 
-  std::size_t filled = 0;  // end of the bytes handed to the builder so far
+  std::size_t read_total = 0;  // bytes read from the file and handed on, at their places in the buffer
   if (failure.empty()) {
     store.text.reset(new char[capacity + 1]);
-    std::size_t read_total = 0;  // bytes read from the file (invalid ones are dropped from `filled`)
+    // A larger file is read on a thread of its own while the part before is indexed.
+    auto reader =
+        std::make_unique<ReadAhead>(in, store.text.get(), capacity, block, !size_error && capacity > block);
     bool first_block = true;
     while (true) {
-      if (builder.pending_end() == capacity) {
-        if (!size_error) break;  // what the file held when it was opened has been read
-        capacity = capacity * 2 + block;
-        std::unique_ptr<char[]> bigger(new char[capacity + 1]);
-        std::memcpy(bigger.get(), store.text.get(), builder.pending_end());
-        store.text = std::move(bigger);
-      }
-      const std::size_t want = std::min(block, capacity - builder.pending_end());
-      errno = 0;
-      in.read(store.text.get() + builder.pending_end(), static_cast<std::streamsize>(want));
-      const auto got = static_cast<std::size_t>(in.gcount());
-      filled = builder.pending_end() + got;
-      if (in.bad()) {
-        failure = failure_text(errno != 0 ? errno : EIO, path);
-        break;
-      }
-      builder.take(filled, false);
-      if (first_block) {
-        builder.reserve_for(capacity);
-        first_block = false;
-        if (first_lines && got == want && filled < capacity) {
-          const std::string_view checked(store.text.get(), builder.valid_end());
-          const auto last_break = checked.find_last_of("\r\n");
-          if (last_break != std::string_view::npos) first_lines(checked.substr(0, last_break + 1));
+      const ReadAhead::Progress read = reader->wait_beyond(read_total);
+      if (read.read == read_total) {
+        if (size_error && !read.short_read && !read.failed) {
+          // The size was not known: the buffer is full, more may follow.
+          capacity = capacity * 2 + block;
+          std::unique_ptr<char[]> bigger(new char[capacity + 1]);
+          std::memcpy(bigger.get(), store.text.get(), read_total);
+          store.text = std::move(bigger);
+          reader = std::make_unique<ReadAhead>(in, store.text.get(), capacity, block, false, read_total);
+          continue;
         }
-      }
-      if (options.progress && !options.progress(capacity == 0 ? 1.0 : double(filled) / double(capacity)))
-        return nullptr;
-      read_total += got;
-      if (got < want) {
-        // Cut short by someone else: the last line may be torn, so say so after it.
-        if (!size_error && read_total < capacity) {
+        if (read.failed) {
+          failure = failure_text(read.error != 0 ? read.error : EIO, path);
+        } else if (!size_error && read_total < capacity) {
+          // Cut short by someone else: the last line may be torn, so say so after it.
           failure = "the file shrank while it was read (" + std::to_string(capacity) + " bytes when opened, " +
                     std::to_string(read_total) + " read): '" + path + "'";
         }
         break;
       }
+      read_total = std::min(read.read, read_total + block);
+      builder.take(read_total, false);
+      if (first_block) {
+        builder.reserve_for(capacity);
+        first_block = false;
+        if (first_lines && read_total == block && read_total < capacity) {
+          const std::string_view checked(store.text.get(), builder.valid_end());
+          const auto last_break = checked.find_last_of("\r\n");
+          if (last_break != std::string_view::npos) first_lines(checked.substr(0, last_break + 1));
+        }
+      }
+      if (options.progress && !options.progress(capacity == 0 ? 1.0 : double(read_total) / double(capacity)))
+        return nullptr;
     }
-    builder.take(builder.pending_end(), true);
+    reader.reset();
+    builder.take(read_total, true);
     store.text_capacity = capacity + 1;
   }
 
@@ -276,15 +273,19 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
     index->add_error_record(failure, builder.valid_end());
   } else {
     store.text_used = builder.valid_end();
-    index->source_bytes_ = filled;
+    index->source_bytes_ = read_total;
     index->ends_open_ = builder.ends_open();
     index->open_start_ = builder.open_start();
   }
-  store.starts.shrink_to_fit();
-  store.lengths.shrink_to_fit();
-  store.flags.shrink_to_fit();
-  store.entry_first.shrink_to_fit();
-  store.entry_time.shrink_to_fit();
+  // Trimmed only when the estimate from the first block was far off: a trim copies the table.
+  const auto trim = [](auto& table) {
+    if (table.capacity() - table.size() > table.size() / 8) table.shrink_to_fit();
+  };
+  trim(store.starts);
+  trim(store.lengths);
+  trim(store.flags);
+  trim(store.entry_first);
+  trim(store.entry_time);
   index->publish();
   if (options.progress) options.progress(1.0);
   return index;

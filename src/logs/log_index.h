@@ -21,7 +21,7 @@ class LogIndex {
   static constexpr std::int64_t NO_TIME = std::numeric_limits<std::int64_t>::min();
 
   struct LoadOptions {
-    std::size_t block_size = std::size_t{4} << 20;
+    std::size_t block_size = std::size_t{1} << 20;
     // Fraction done, now and then; false cancels the load.
     std::function<bool(double)> progress;
   };

@@ -57,6 +57,24 @@ const char* find_line_break(const char* p, const char* end) {
   return end;
 }
 
+const char* find_non_ascii(const char* p, const char* end) {
+#ifdef SORREL_HAVE_SSE2
+  const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  while (end - p >= 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(p), load(p + 16)), _mm_or_si128(load(p + 32), load(p + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+    p += 64;
+  }
+  while (end - p >= 16) {
+    if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(load(p)))) return p + std::countr_zero(m);
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return p;
+  return end;
+}
+
 const char* find_ascii_caseless(const char* begin, const char* end, std::string_view needle) {
   const std::size_t n = needle.size();
   if (n == 0) return begin;

@@ -8,6 +8,9 @@ namespace sorrel {
 // First carriage return or line feed in [begin, end), or end.
 const char* find_line_break(const char* begin, const char* end);
 
+// First byte of [begin, end) above 0x7F, or end.
+const char* find_non_ascii(const char* begin, const char* end);
+
 // First occurrence of `needle` (ASCII, already lower case) in [begin, end), ignoring ASCII letter
 // case; end when there is none. An empty needle is found at begin.
 const char* find_ascii_caseless(const char* begin, const char* end, std::string_view needle);

@@ -84,6 +84,20 @@ TEST(FollowStep, ALoadedLastLineWithoutBreakIsReadAgainWhenCompleted) {
   EXPECT_EQ(lines_of(*index).back(), "03/14/24 09:00:01 [1](2) [Warn") << "the earlier version stays";
 }
 
+// Invalid bytes are dropped from the text but were read from the file: the follow goes on after
+// them, not that many bytes early.
+TEST(FollowStep, BytesDroppedFromTheTextStillCountAsRead) {
+  TempFolder folder;
+  const auto file = folder.write("f.log", HEAD + "bad \xFF\xFE bytes\n");
+  const auto index = LogIndex::load(file.string());
+  EXPECT_EQ(index->source_bytes(), std::filesystem::file_size(file));
+  append(file, "03/14/24 09:00:02 [1](2) [Error] after\n");
+  const FollowStep step = follow_step(file.string(), index);
+  ASSERT_EQ(step.kind, FollowStep::Kind::grown);
+  EXPECT_EQ(lines_of(*step.index), (std::vector<std::string>{HEAD.substr(0, HEAD.size() - 1), "bad  bytes",
+                                                             "03/14/24 09:00:02 [1](2) [Error] after"}));
+}
+
 TEST(FollowStep, TruncatedReplacedOrMissingFiles) {
   struct Case {
     const char* name;

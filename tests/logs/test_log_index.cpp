@@ -179,13 +179,15 @@ TEST_F(LogIndexLoad, MissingFileGivesOneErrorLine) {
 }
 
 // Someone truncates the log while it loads: the lines read so far stay, the torn last one among
-// them, and a closing error line says the file shrank.
+// them, and a closing error line says the file shrank. The file is read a few blocks ahead of the
+// indexing, so the shrink is seen where the reading was when it happened.
 TEST_F(LogIndexLoad, AFileThatShrinksWhileLoadingIsReported) {
-  // Blocks larger than the stream's own buffer, so the second read sees the file as it is then.
+  // Blocks larger than the stream's own buffer, so that a read sees the file as it is then; the
+  // file longer than the reading can run ahead of the first block.
   constexpr std::size_t block = 64 * 1024;
   const std::string first = "03/14/24 09:00:00 [1](2) [Info] first line\n";
   const std::string second = "03/14/24 09:00:01 [1](2) [Info] second line\n";
-  const auto path = write("shrinking.log", first + second + std::string(200 * 1024, 'z') + "\n");
+  const auto path = write("shrinking.log", first + second + std::string(16 * block, 'z') + "\n");
   const std::size_t opened_size = std::filesystem::file_size(path);
   constexpr std::size_t cut_at = 70000;
   bool truncated = false;
@@ -199,10 +201,35 @@ TEST_F(LogIndexLoad, AFileThatShrinksWhileLoadingIsReported) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0] + "\n", first);
   EXPECT_EQ(lines[1] + "\n", second);
-  EXPECT_EQ(lines[2], std::string(cut_at - first.size() - second.size(), 'z'));  // torn where the file now ends
+  const std::size_t read = first.size() + second.size() + lines[2].size();
+  EXPECT_EQ(lines[2], std::string(lines[2].size(), 'z'));  // torn where the reading stopped
+  EXPECT_GE(read, cut_at);
+  EXPECT_LE(read, 8 * block);
   EXPECT_EQ(lines[3], "[ERROR reading log] the file shrank while it was read (" + std::to_string(opened_size) +
-                          " bytes when opened, " + std::to_string(cut_at) + " read): '" + path + "'");
+                          " bytes when opened, " + std::to_string(read) + " read): '" + path + "'");
   EXPECT_EQ(index->level(3), LogLevel::other);
+}
+
+// The first screen of a larger file: once, the whole lines of the first block, before the rest is in.
+TEST_F(LogIndexLoad, FirstLinesComeOnceFromTheFirstBlockOfALargerFile) {
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "03/14/24 09:00:00 [1](2) [Info] line " + std::to_string(i) + "\r\n";
+  const auto path = write("large.log", bytes);
+  constexpr std::size_t block = 1000;
+  std::vector<std::string> calls;
+  double progress_at_first_lines = -1, last_progress = 0;
+  const auto index = LogIndex::load(
+      path, {block, [&](double fraction) { return last_progress = fraction, true; }},
+      [&](std::string_view lines) { calls.emplace_back(lines), progress_at_first_lines = last_progress; });
+  ASSERT_EQ(calls.size(), 1u);
+  const std::size_t last_break = bytes.rfind('\n', block - 1);
+  EXPECT_EQ(calls[0], bytes.substr(0, last_break + 1));
+  EXPECT_EQ(progress_at_first_lines, 0.0) << "before any other block was taken";
+  EXPECT_EQ(index->line_count(), 2000u);
+
+  calls.clear();
+  LogIndex::load(path, {bytes.size(), {}}, [&](std::string_view lines) { calls.emplace_back(lines); });
+  EXPECT_TRUE(calls.empty()) << "a file of one block is shown whole at once";
 }
 
 TEST_F(LogIndexLoad, WhatIsNotARegularFileIsRefusedWithoutBlocking) {

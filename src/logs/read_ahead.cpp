@@ -1,0 +1,75 @@
+#include "logs/read_ahead.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace sorrel {
+
+ReadAhead::ReadAhead(std::istream& in, char* buffer, std::size_t size, std::size_t block, bool threaded,
+                     std::size_t start)
+    : in_(in), buffer_(buffer), size_(size), block_(std::max<std::size_t>(block, 1)) {
+  progress_.read = start;
+  progress_.ended = start == size;
+  if (!threaded || progress_.ended) return;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: read in the waits instead.
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  if (!thread_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+ReadAhead::Progress ReadAhead::read_block(Progress now) {
+  const std::size_t want = std::min(block_, size_ - now.read);
+  errno = 0;
+  in_.read(buffer_ + now.read, static_cast<std::streamsize>(want));
+  if (in_.bad()) {
+    // The bytes of a failed read are not trusted.
+    now.failed = now.ended = true;
+    now.error = errno;
+    return now;
+  }
+  const auto got = static_cast<std::size_t>(in_.gcount());
+  now.read += got;
+  if (got < want) now.short_read = now.ended = true;
+  if (now.read == size_) now.ended = true;
+  return now;
+}
+
+void ReadAhead::run() {
+  std::unique_lock lock(mutex_);
+  while (!progress_.ended) {
+    changed_.wait(lock, [this] { return stopping_ || progress_.read < taken_ + BLOCKS_AHEAD * block_; });
+    if (stopping_) return;
+    const Progress before = progress_;
+    lock.unlock();
+    const Progress after = read_block(before);
+    lock.lock();
+    progress_ = after;
+    changed_.notify_all();
+  }
+}
+
+ReadAhead::Progress ReadAhead::wait_beyond(std::size_t taken) {
+  std::unique_lock lock(mutex_);
+  taken_ = taken;
+  if (!thread_.joinable()) {
+    if (progress_.read <= taken && !progress_.ended) progress_ = read_block(progress_);
+    return progress_;
+  }
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return progress_.read > taken || progress_.ended; });
+  return progress_;
+}
+
+}  // namespace sorrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <istream>
+#include <mutex>
+#include <thread>
+
+namespace sorrel {
+
+// Reads a stream of known size into one buffer, block by block, on a thread of its own that stays
+// at most a few blocks ahead of what has been taken, so that reading a large log and indexing it
+// overlap. Without that thread (a small file, or one that could not be started) each wait reads
+// one block itself.
+class ReadAhead {
+ public:
+  struct Progress {
+    std::size_t read = 0;  // bytes in the buffer from its start
+    bool ended = false;    // no more will come: the end was reached, cut short or failed
+    bool short_read = false;
+    bool failed = false;
+    int error = 0;  // errno of a failed read, when known
+  };
+
+  // The buffer holds `size` bytes; the first `start` of them are read already.
+  ReadAhead(std::istream& in, char* buffer, std::size_t size, std::size_t block, bool threaded,
+            std::size_t start = 0);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Waits until more than `taken` bytes are in the buffer or reading has ended; `taken` also lets
+  // the thread read further.
+  Progress wait_beyond(std::size_t taken);
+
+ private:
+  static constexpr std::size_t BLOCKS_AHEAD = 4;
+  // One read after `read`; the outcome for progress_, without the lock.
+  Progress read_block(Progress now);
+  void run();
+
+  std::istream& in_;
+  char* const buffer_;
+  const std::size_t size_;
+  const std::size_t block_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Progress progress_;
+  std::size_t taken_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace sorrel
