@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -14,6 +13,7 @@
 #include "logs/log_line.h"
 #include "logs/read_ahead.h"
 #include "logs/text_scan.h"
+#include "platform/files.h"
 
 namespace sorrel {
 
@@ -203,23 +203,19 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
   const std::size_t block = std::max<std::size_t>(options.block_size, 1);
   std::string failure;
 
-  errno = 0;
-  std::error_code size_error;
-  const auto fs = path_from_utf8(path);
-  std::ifstream in;
+  int open_error = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      platform::open_regular_file(path_from_utf8(path), open_error), &std::fclose);
+  bool size_error = false;
   std::size_t capacity = 0;
-  const auto type = std::filesystem::status(fs, size_error).type();
-  if (type == std::filesystem::file_type::directory) {
-    failure = failure_text(EISDIR, path);
-  } else if (!size_error && type != std::filesystem::file_type::regular) {
-    failure = "not a regular file: '" + path + "'";  // a FIFO or a device would block or never end
+  if (!file) {
+    // A FIFO or a device would block or never end.
+    failure = open_error == 0 ? "not a regular file: '" + path + "'" : failure_text(open_error, path);
   } else {
-    in.open(fs, std::ios::binary);
-    if (!in) failure = failure_text(errno != 0 ? errno : ENOENT, path);
-    if (failure.empty()) {
-      const auto size = std::filesystem::file_size(fs, size_error);
-      capacity = size_error ? block : static_cast<std::size_t>(size);
-    }
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);  // the blocks go straight into the text
+    const auto size = platform::open_file_size(file.get());
+    size_error = !size;
+    capacity = size ? static_cast<std::size_t>(*size) : block;
   }
 
   std::size_t read_total = 0;  // bytes read from the file and handed on, at their places in the buffer
@@ -227,7 +223,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
     store.text.reset(new char[capacity + 1]);
     // A larger file is read on a thread of its own while the part before is indexed.
     auto reader =
-        std::make_unique<ReadAhead>(in, store.text.get(), capacity, block, !size_error && capacity > block);
+        std::make_unique<ReadAhead>(file.get(), store.text.get(), capacity, block, !size_error && capacity > block);
     bool first_block = true;
     while (true) {
       const ReadAhead::Progress read = reader->wait_beyond(read_total);
@@ -238,7 +234,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
           std::unique_ptr<char[]> bigger(new char[capacity + 1]);
           std::memcpy(bigger.get(), store.text.get(), read_total);
           store.text = std::move(bigger);
-          reader = std::make_unique<ReadAhead>(in, store.text.get(), capacity, block, false, read_total);
+          reader = std::make_unique<ReadAhead>(file.get(), store.text.get(), capacity, block, false, read_total);
           continue;
         }
         if (read.failed) {

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace sorrel {
 
-ReadAhead::ReadAhead(std::istream& in, char* buffer, std::size_t size, std::size_t block, bool threaded,
+ReadAhead::ReadAhead(std::FILE* file, char* buffer, std::size_t size, std::size_t block, bool threaded,
                      std::size_t start)
-    : in_(in), buffer_(buffer), size_(size), block_(std::max<std::size_t>(block, 1)) {
+    : file_(file), buffer_(buffer), size_(size), block_(std::max<std::size_t>(block, 1)) {
   progress_.read = start;
   progress_.ended = start == size;
   if (!threaded || progress_.ended) return;
@@ -32,14 +34,21 @@ ReadAhead::~ReadAhead() {
 ReadAhead::Progress ReadAhead::read_block(Progress now) {
   const std::size_t want = std::min(block_, size_ - now.read);
   errno = 0;
-  in_.read(buffer_ + now.read, static_cast<std::streamsize>(want));
-  if (in_.bad()) {
+  std::size_t got = std::fread(buffer_ + now.read, 1, want, file_);
+  if (std::ferror(file_) != 0) {
     // The bytes of a failed read are not trusted.
     now.failed = now.ended = true;
     now.error = errno;
     return now;
   }
-  const auto got = static_cast<std::size_t>(in_.gcount());
+  // A read that met a truncation on its way may hold zeros where the file now ends; the new size
+  // is in place before that, so it shows here.
+  if (const auto size_now = platform::open_file_size(file_); size_now && *size_now < now.read + got) {
+    got = *size_now > now.read ? static_cast<std::size_t>(*size_now - now.read) : 0;
+    now.read += got;
+    now.short_read = now.ended = true;
+    return now;
+  }
   now.read += got;
   if (got < want) now.short_read = now.ended = true;
   if (now.read == size_) now.ended = true;

@@ -2,16 +2,16 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <istream>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
 namespace sorrel {
 
-// Reads a stream of known size into one buffer, block by block, on a thread of its own that stays
-// at most a few blocks ahead of what has been taken, so that reading a large log and indexing it
+// Reads a file of known size into one buffer, block by block, on a thread of its own that stays at
+// most a few blocks ahead of what has been taken, so that reading a large log and indexing it
 // overlap. Without that thread (a small file, or one that could not be started) each wait reads
-// one block itself.
+// one block itself. A file cut short meanwhile ends the reading where it now ends.
 class ReadAhead {
  public:
   struct Progress {
@@ -23,7 +23,7 @@ class ReadAhead {
   };
 
   // The buffer holds `size` bytes; the first `start` of them are read already.
-  ReadAhead(std::istream& in, char* buffer, std::size_t size, std::size_t block, bool threaded,
+  ReadAhead(std::FILE* file, char* buffer, std::size_t size, std::size_t block, bool threaded,
             std::size_t start = 0);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -39,7 +39,7 @@ class ReadAhead {
   Progress read_block(Progress now);
   void run();
 
-  std::istream& in_;
+  std::FILE* const file_;
   char* const buffer_;
   const std::size_t size_;
   const std::size_t block_;

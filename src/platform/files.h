@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace sorrel::platform {
 
@@ -13,5 +15,8 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode);
 // or every read for ever (or never end). The check and the stream see the same file. Null otherwise,
 // with `error` set: the system's error number, or 0 for "not a regular file".
 std::FILE* open_regular_file(const std::filesystem::path& path, int& error);
+
+// The size of the open file now, as the system has it; nothing when it cannot be had.
+std::optional<std::uint64_t> open_file_size(std::FILE* file);
 
 }  // namespace sorrel::platform

@@ -202,7 +202,7 @@ TEST_F(LogIndexLoad, AFileThatShrinksWhileLoadingIsReported) {
   EXPECT_EQ(lines[0] + "\n", first);
   EXPECT_EQ(lines[1] + "\n", second);
   const std::size_t read = first.size() + second.size() + lines[2].size();
-  EXPECT_EQ(lines[2], std::string(lines[2].size(), 'z'));  // torn where the reading stopped
+  EXPECT_EQ(lines[2].find_first_not_of('z'), std::string::npos);  // torn where the reading stopped
   EXPECT_GE(read, cut_at);
   EXPECT_LE(read, 8 * block);
   EXPECT_EQ(lines[3], "[ERROR reading log] the file shrank while it was read (" + std::to_string(opened_size) +

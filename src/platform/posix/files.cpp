@@ -38,4 +38,10 @@ std::FILE* open_regular_file(const std::filesystem::path& path, int& error) {
   return file;
 }
 
+std::optional<std::uint64_t> open_file_size(std::FILE* file) {
+  struct stat info {};
+  if (::fstat(::fileno(file), &info) != 0 || info.st_size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 }  // namespace sorrel::platform

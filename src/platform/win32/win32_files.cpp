@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -22,6 +24,12 @@ std::FILE* open_regular_file(const std::filesystem::path& path, int& error) {
   std::FILE* file = open_file(path, "rb");
   if (file == nullptr) error = errno != 0 ? errno : EIO;
   return file;
+}
+
+std::optional<std::uint64_t> open_file_size(std::FILE* file) {
+  struct _stat64 info {};
+  if (_fstat64(_fileno(file), &info) != 0 || info.st_size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 }  // namespace sorrel::platform
