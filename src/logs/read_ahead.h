@@ -23,8 +23,7 @@ class ReadAhead {
   };
 
   // The buffer holds `size` bytes; the first `start` of them are read already.
-  ReadAhead(std::FILE* file, char* buffer, std::size_t size, std::size_t block, bool threaded,
-            std::size_t start = 0);
+  ReadAhead(std::FILE* file, char* buffer, std::size_t size, std::size_t block, bool threaded, std::size_t start = 0);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
