@@ -141,13 +141,18 @@ INSTANTIATE_TEST_SUITE_P(CodePages, OutputDecoding,
                                            DecodingCase{65001, "ok \xE2\x9C\x93", "ok \xE2\x9C\x93"},
                                            // Undefined or broken bytes become U+FFFD and the rest survives.
                                            DecodingCase{1252, "a\x81z", "a\xEF\xBF\xBDz"},
-                                           DecodingCase{65001, "a\xFFz\xE2", "a\xEF\xBF\xBDz\xEF\xBF\xBD"}));
+                                           DecodingCase{65001, "a\xFFz\xE2", "a\xEF\xBF\xBDz\xEF\xBF\xBD"},
+                                           // Past U+10FFFF, or a lead byte no UTF-8 has: each byte replaced.
+                                           DecodingCase{65001, "\xF4\x90\x80\x80!\xF6\x9F",
+                                                        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!"
+                                                        "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 
 TEST(OutputEncoding, WritesUnencodableCharactersAsQuestionMarks) {
   EXPECT_EQ(encode_code_page("caf\xC3\xA9 \xE6\x97\xA5", 1252), "caf\xE9 ?");
   // Bytes that are not UTF-8 are one '?' each and take no valid text with them; a cut tail is one.
   EXPECT_EQ(encode_code_page("a\xC3z\x80!", 1252), "a?z?!");
   EXPECT_EQ(encode_code_page("ok \xE6\x97", 1252), "ok ?");
+  EXPECT_EQ(encode_code_page("\xF0\x9F\x98\x80 \xF6\x9F\x98\x80 \xE6\x97", 65001), "\xF0\x9F\x98\x80 ???? ?");
   EXPECT_THROW(encode_code_page("x", 99999), std::invalid_argument);
 }
 

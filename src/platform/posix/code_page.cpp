@@ -83,6 +83,27 @@ std::string convert(std::string_view input, unsigned code_page, bool to_utf8, Sk
   return output;
 }
 
+// iconv's UTF-8 to UTF-8 lets sequences past U+10FFFF through; the one decoder decides instead,
+// with the same replacements as for the other code pages.
+std::string pass_valid_utf8(std::string_view text, bool decoding) {
+  std::string output;
+  output.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data() + at);
+    bool truncated = false;
+    const std::size_t length = utf8_sequence_length(p, p + (text.size() - at), truncated);
+    if (length != 0) {
+      output.append(text.data() + at, length);
+      at += length;
+    } else {
+      output.append(decoding ? "\xEF\xBF\xBD" : "?");
+      at += decoding ? 1 : utf8_character_size(text.data() + at, text.size() - at);
+    }
+  }
+  return output;
+}
+
 }  // namespace
 
 bool is_supported_code_page(unsigned code_page) {
@@ -92,11 +113,13 @@ bool is_supported_code_page(unsigned code_page) {
 }
 
 std::string decode_code_page(std::string_view bytes, unsigned code_page) {
+  if (code_page == 65001) return pass_valid_utf8(bytes, true);
   return convert(
       bytes, code_page, true, [](const char*, std::size_t) { return std::size_t{1}; }, "\xEF\xBF\xBD");
 }
 
 std::string encode_code_page(std::string_view utf8, unsigned code_page) {
+  if (code_page == 65001) return pass_valid_utf8(utf8, false);
   return convert(utf8, code_page, false, utf8_character_size, "?");
 }
 
