@@ -24,6 +24,7 @@
 #include "logs/log_index.h"
 #include "logs/log_navigation.h"
 #include "logs/log_timeline.h"
+#include "platform/process_memory.h"
 #include "product_log_generator.h"
 
 namespace {
@@ -75,7 +76,9 @@ void BM_Load(benchmark::State& state) {
   memchr_seconds();
   double seconds = 0, first_screen = 0;
   std::size_t memory = 0, lines = 0;
+  long resident_kib = 0;
   for (auto _ : state) {
+    const long resident_before = sorrel::platform::resident_memory_kib();
     const auto start = std::chrono::steady_clock::now();
     // The first screen as the viewer makes it: the first block's lines indexed and filtered.
     const auto first_lines = [&](std::string_view text) {
@@ -86,13 +89,16 @@ void BM_Load(benchmark::State& state) {
     const auto index = sorrel::LogIndex::load(log_path(), {}, first_lines);
     seconds = since(start);
     memory = index->memory_bytes();
+    resident_kib = sorrel::platform::resident_memory_kib() - resident_before;
     lines = index->line_count();
   }
   report(state, seconds);
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["first_screen_ms"] = first_screen * 1000;
-  state.counters["memory_x_file"] =
-      static_cast<double>(memory) / static_cast<double>(std::filesystem::file_size(log_path()));
+  const auto file_bytes = static_cast<double>(std::filesystem::file_size(log_path()));
+  state.counters["memory_x_file"] = static_cast<double>(memory) / file_bytes;
+  // What the process grew by, the first screen's copy and the room kept for a follow included.
+  state.counters["resident_x_file"] = static_cast<double>(resident_kib) * 1024 / file_bytes;
 }
 
 void run_filter(benchmark::State& state, const sorrel::LogFilterSettings& settings) {
@@ -214,9 +220,7 @@ void BM_FollowAppend1MB(benchmark::State& state) {
     const auto added = sorrel::filter_log_from(*grown, {}, cut);
     auto joined = std::make_shared<sorrel::LogSelection>();
     const auto kept = std::lower_bound(shown->lines.begin(), shown->lines.end(), static_cast<std::uint32_t>(cut));
-    joined->lines.reserve(static_cast<std::size_t>(kept - shown->lines.begin()) + added->lines.size());
-    joined->lines.assign(shown->lines.begin(), kept);
-    joined->lines.insert(joined->lines.end(), added->lines.begin(), added->lines.end());
+    joined->lines = shown->lines.extended(static_cast<std::size_t>(kept - shown->lines.begin()), added->lines);
     index = std::move(grown);
     shown = std::move(joined);
   };

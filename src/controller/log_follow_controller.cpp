@@ -41,12 +41,11 @@ void SorrelSupportToolController::check_followed_log() {
         const std::size_t cut =
             step.first_new_line == 0 ? 0 : first_line_of_unit_at(*step.index, step.first_new_line - 1);
         auto added = filter_log_from(*step.index, settings, cut);
+        // Joined in place, past the rows on screen, as long as there is room.
         auto joined = std::make_shared<LogSelection>();
-        const auto& before = selection ? selection->lines : std::vector<std::uint32_t>{};
+        const LineNumbers before = selection ? selection->lines : LineNumbers{};
         const auto kept = std::lower_bound(before.begin(), before.end(), static_cast<std::uint32_t>(cut));
-        joined->lines.reserve(static_cast<std::size_t>(kept - before.begin()) + added->lines.size());
-        joined->lines.assign(before.begin(), kept);
-        joined->lines.insert(joined->lines.end(), added->lines.begin(), added->lines.end());
+        joined->lines = before.extended(static_cast<std::size_t>(kept - before.begin()), added->lines);
         joined->max_line_length = std::max(selection ? selection->max_line_length : 0, added->max_line_length);
         shown = std::move(joined);
       }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "logs/line_numbers.h"
 #include "logs/log_index.h"
 
 namespace sorrel {
@@ -24,7 +25,7 @@ struct LogFilterSettings {
 
 // The lines that passed, as line numbers of the index in file order.
 struct LogSelection {
-  std::vector<std::uint32_t> lines;
+  LineNumbers lines;
   std::size_t max_line_length = 0;  // bytes, for the width of the display
 };
 

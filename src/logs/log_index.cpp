@@ -50,7 +50,8 @@ class LogIndexBuilder {
     if (store_.starts.empty() || valid_end_ == 0) return;
     const auto expected = [&](std::size_t so_far) {
       const double per_byte = static_cast<double>(so_far) / static_cast<double>(valid_end_);
-      return static_cast<std::size_t>(per_byte * static_cast<double>(total_bytes) * 1.05) + 16;
+      // An eighth more than the first block suggests: the estimate's error and lines a follow adds.
+      return static_cast<std::size_t>(per_byte * static_cast<double>(total_bytes) * 1.125) + 16;
     };
     store_.starts.reserve(expected(store_.starts.size()));
     store_.lengths.reserve(expected(store_.starts.size()));
@@ -220,7 +221,10 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
 
   std::size_t read_total = 0;  // bytes read from the file and handed on, at their places in the buffer
   if (failure.empty()) {
-    store.text.reset(new char[capacity + 1]);
+    // Room after the file for lines a follow appends, so that they go in place; room not yet
+    // written to is address space, not memory.
+    const std::size_t room = std::min<std::size_t>(capacity / 8, std::size_t{64} << 20) + (std::size_t{64} << 10);
+    store.text.reset(new char[capacity + room]);
     // A larger file is read on a thread of its own while the part before is indexed.
     auto reader =
         std::make_unique<ReadAhead>(file.get(), store.text.get(), capacity, block, !size_error && capacity > block);
@@ -231,7 +235,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
         if (size_error && !read.short_read && !read.failed) {
           // The size was not known: the buffer is full, more may follow.
           capacity = capacity * 2 + block;
-          std::unique_ptr<char[]> bigger(new char[capacity + 1]);
+          std::unique_ptr<char[]> bigger(new char[capacity + room]);
           std::memcpy(bigger.get(), store.text.get(), read_total);
           store.text = std::move(bigger);
           reader = std::make_unique<ReadAhead>(file.get(), store.text.get(), capacity, block, false, read_total);
@@ -262,7 +266,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
     }
     reader.reset();
     builder.take(read_total, true);
-    store.text_capacity = capacity + 1;
+    store.text_capacity = capacity + room;
   }
 
   if (!failure.empty()) {
@@ -273,9 +277,10 @@ std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, co
     index->ends_open_ = builder.ends_open();
     index->open_start_ = builder.open_start();
   }
-  // Trimmed only when the estimate from the first block was far off: a trim copies the table.
+  // Trimmed only when the estimate from the first block was far off: a trim copies the table, and
+  // the room is what a follow appends into.
   const auto trim = [](auto& table) {
-    if (table.capacity() - table.size() > table.size() / 8) table.shrink_to_fit();
+    if (table.capacity() - table.size() > table.size() / 4) table.shrink_to_fit();
   };
   trim(store.starts);
   trim(store.lengths);
@@ -291,8 +296,10 @@ std::shared_ptr<const LogIndex> LogIndex::appended(std::string_view complete_lin
   auto grown = std::make_shared<LogIndex>(*this);
   if (complete_lines.empty()) return grown;
   const Storage& shared = *storage_;
-  // Each new line takes at least one byte, so the byte count bounds the new table rows.
-  const std::size_t rows = complete_lines.size();
+  // Each new line ends at a line break, so their count bounds the new table rows.
+  std::size_t rows = 1;
+  for (const char* p = complete_lines.data(), *end = p + complete_lines.size(); (p = find_line_break(p, end)) != end; ++p)
+    ++rows;
   const bool newest = shared.starts.size() == line_count_ && shared.entry_first.size() == entry_count_ &&
                       shared.text_used == text_size_;
   const auto room = [&](const auto& table, std::size_t used) { return table.capacity() - used >= rows; };
@@ -340,9 +347,8 @@ std::shared_ptr<const LogIndex> LogIndex::appended(std::string_view complete_lin
 }
 
 std::size_t LogIndex::memory_bytes() const {
-  const Storage& store = *storage_;
-  return text_size_ + store.starts.capacity() * 8 + store.lengths.capacity() * 4 + store.flags.capacity() +
-         store.entry_first.capacity() * 4 + store.entry_time.capacity() * 8;
+  return text_size_ + line_count_ * (sizeof *starts_ + sizeof *lengths_ + sizeof *flags_) +
+         entry_count_ * (sizeof *entry_first_ + sizeof *entry_time_);
 }
 
 }  // namespace sorrel

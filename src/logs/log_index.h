@@ -57,7 +57,8 @@ class LogIndex {
   const std::array<std::uint64_t, LOG_LEVEL_COUNT>& level_counts() const { return level_counts_; }
   std::size_t max_line_length() const { return max_line_length_; }
   std::string_view text() const { return {text_, text_size_}; }
-  // Bytes held by the index (text and tables), for the memory figure.
+  // Bytes of text and tables this version uses (room kept for a follow not counted: it is not
+  // memory until written to), for the memory figure.
   std::size_t memory_bytes() const;
 
   // --- a followed file ---

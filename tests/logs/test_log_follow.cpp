@@ -8,6 +8,7 @@
 #include "log_fixtures.h"
 #include "logs/log_filter.h"
 #include "logs/log_follow.h"
+#include "logs/line_numbers.h"
 #include "logs/log_index.h"
 
 namespace sorrel {
@@ -130,7 +131,8 @@ TEST(FollowStep, AppendsInPlaceOnceThereIsRoom) {
   const auto file = folder.write("f.log", HEAD);
   auto index = LogIndex::load(file.string());
   append(file, "03/14/24 09:00:01 [1](2) [Info] a\n");
-  const auto first = follow_step(file.string(), index).index;  // copies once, with room to grow
+  const auto first = follow_step(file.string(), index).index;  // a one-line log's tables copy once, with room
+  EXPECT_EQ(first->line_count(), 2u);
   append(file, "03/14/24 09:00:02 [1](2) [Info] b\n");
   const auto second = follow_step(file.string(), first).index;
   EXPECT_EQ(first->text().data(), second->text().data()) << "the second append shares the storage";
@@ -141,6 +143,45 @@ TEST(FollowStep, AppendsInPlaceOnceThereIsRoom) {
   EXPECT_EQ(lines_of(*second).back(), "03/14/24 09:00:02 [1](2) [Info] b");
   EXPECT_EQ(lines_of(*branch).back(), "03/14/24 09:00:09 [1](2) [Info] other");
   EXPECT_NE(branch->text().data(), second->text().data());
+}
+
+// The shown rows of a followed log grow in place when they can, and never change under a version
+// someone still reads.
+TEST(LineNumbersExtended, GrowsInPlaceOnlyWhereNoReaderIsDisturbed) {
+  struct Case {
+    const char* name;
+    std::size_t keep;
+    LineNumbers more;
+    std::vector<std::uint32_t> expected;
+    bool shares;
+  };
+  const Case cases[] = {
+      {"new rows after all", 3, {7, 8}, {1, 2, 5, 7, 8}, true},
+      {"the last entry again, grown", 2, {5, 6, 9}, {1, 2, 5, 6, 9}, true},
+      {"the last entry again, now other rows", 2, {6, 9}, {1, 2, 6, 9}, false},
+      {"the last entry dropped", 2, {}, {1, 2}, false},
+      {"nothing new", 3, {}, {1, 2, 5}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineNumbers shown;
+    shown.reserve(64);
+    for (const std::uint32_t line : {1, 2, 5}) shown.push_back(line);
+    const LineNumbers grown = shown.extended(c.keep, c.more);
+    EXPECT_EQ(grown, c.expected);
+    EXPECT_EQ(grown.data() == shown.data(), c.shares);
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{1, 2, 5})) << "the version on screen stays as it was";
+    // Only the newest version grows in place: one that a newer grew past copies, leaving it alone.
+    const LineNumbers branch = shown.extended(3, {4});
+    EXPECT_EQ(branch.data() == shown.data(), !(c.shares && grown.size() > 3));
+    EXPECT_EQ(branch, (std::vector<std::uint32_t>{1, 2, 5, 4}));
+    EXPECT_EQ(grown, c.expected);
+  }
+  // Full storage: a copy, with room for the next ones.
+  LineNumbers full{1, 2};
+  const LineNumbers more = full.extended(2, LineNumbers{3});
+  EXPECT_EQ(more, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(more.extended(3, LineNumbers{4}).data(), more.data());
 }
 
 TEST(FilterFrom, NewLinesDecideLikeAWholeFiltering) {
