@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "log_fixtures.h"
+#include "logs/line_numbers.h"
 #include "logs/log_filter.h"
 #include "logs/log_follow.h"
-#include "logs/line_numbers.h"
 #include "logs/log_index.h"
 
 namespace sorrel {
