@@ -36,8 +36,8 @@ LineNumbers LineNumbers::extended(std::size_t keep, const LineNumbers& more) con
   keep = std::min(keep, size_);
   const std::size_t redone = size_ - keep;  // numbers this version holds past `keep`
   const std::size_t total = keep + more.size();
-  const bool in_place = storage_ && storage_->used == size_ && total <= storage_->capacity &&
-                        more.size() >= redone && std::equal(data_ + keep, data_ + size_, more.data());
+  const bool in_place = storage_ && storage_->used == size_ && total <= storage_->capacity && more.size() >= redone &&
+                        std::equal(data_ + keep, data_ + size_, more.data());
   LineNumbers result;
   std::size_t from = 0;  // the first of `more` to write
   if (in_place) {
@@ -55,7 +55,9 @@ LineNumbers LineNumbers::extended(std::size_t keep, const LineNumbers& more) con
   return result;
 }
 
-bool operator==(const LineNumbers& a, const LineNumbers& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+bool operator==(const LineNumbers& a, const LineNumbers& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 bool operator==(const LineNumbers& a, const std::vector<std::uint32_t>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());

@@ -298,7 +298,8 @@ std::shared_ptr<const LogIndex> LogIndex::appended(std::string_view complete_lin
   const Storage& shared = *storage_;
   // Each new line ends at a line break, so their count bounds the new table rows.
   std::size_t rows = 1;
-  for (const char* p = complete_lines.data(), *end = p + complete_lines.size(); (p = find_line_break(p, end)) != end; ++p)
+  for (const char *p = complete_lines.data(), *end = p + complete_lines.size(); (p = find_line_break(p, end)) != end;
+       ++p)
     ++rows;
   const bool newest = shared.starts.size() == line_count_ && shared.entry_first.size() == entry_count_ &&
                       shared.text_used == text_size_;
