@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "logs/log_follow.h"
@@ -82,7 +81,7 @@ void SorrelSupportToolController::check_followed_log() {
       }
     });
   };
-  worker_starter ? worker_starter(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 void SorrelSupportToolController::_show_follow_step(std::shared_ptr<const LogIndex> index,
@@ -98,7 +97,7 @@ void SorrelSupportToolController::_show_follow_step(std::shared_ptr<const LogInd
   auto work = [self, lines = ShownLogLines{index, selection}, filter_generation, cancel] {
     if (const auto controller = self.lock()) controller->_post_timeline(lines, filter_generation, cancel);
   };
-  worker_starter ? worker_starter(std::move(work)) : std::thread(std::move(work)).detach();
+  start_worker(std::move(work));
 }
 
 }  // namespace sorrel
