@@ -15,8 +15,8 @@ namespace sorrel::fuzz {
 
 // `bytes` in this process's scratch file called `name` (written over each time); its path.
 inline std::filesystem::path write_scratch_file(const char* name, std::string_view bytes) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("sorrel-fuzz-" + std::string(name) + "-" + std::to_string(getpid()) + ".log");
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("sorrel-fuzz-" + std::string(name) + "-" + std::to_string(getpid()) + ".log");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
