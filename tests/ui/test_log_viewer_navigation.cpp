@@ -13,8 +13,6 @@
 #include <fstream>
 
 #include "controller/sorrel_support_tool_controller.h"
-#include "support/environment_facts.h"
-#include "support/temp_dir.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
 #include "ui/tabs/log_viewer_tab.h"
@@ -23,26 +21,11 @@
 namespace sorrel {
 namespace {
 
-using testing::EnvironmentOnly;
 using testing::run_posted;
-using testing::ShownWindow;
-using testing::TempDir;
 
-struct ViewerWindow {
-  ShownWindow shown;
-  LogViewerTab& tab = *shown.window->log_viewer_tab;
-  TempDir dir;
-  std::shared_ptr<EnvironmentOnly> facts = std::make_shared<EnvironmentOnly>();
-  std::shared_ptr<SorrelSupportToolController> controller;
-
+struct ViewerWindow : testing::ControlledWindow {
   ViewerWindow() {
-    facts->variables["ProgramData"] = (dir.path() / "ProgramData").string();
-    ControllerServices services;
-    services.host.facts = facts;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->worker_starter = [](std::function<void()> work) { work(); };
-    shown.window->set_controller(controller.get());
-    shown.window->tabview->setCurrentWidget(shown.window->log_viewer_page);
+    show_log_viewer();
     // Shortcuts reach only the active window.
     shown.window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(shown.window.get()));
@@ -53,10 +36,7 @@ struct ViewerWindow {
     return path.string();
   }
   void load(const std::string& text) {
-    const std::string path = write(text);
-    shown.window->choose_log_file = [path](const std::string&) { return path; };
-    QTest::mouseClick(tab.browse_btn, Qt::LeftButton);
-    run_posted();
+    browse(write(text));
     tab.lv_textbox->setFocus();
   }
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
