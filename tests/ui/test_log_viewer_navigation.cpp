@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "support/problem_log.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
 #include "ui/tabs/log_viewer_tab.h"
@@ -21,6 +22,7 @@
 namespace sorrel {
 namespace {
 
+using testing::PROBLEM_LOG;
 using testing::run_posted;
 
 struct ViewerWindow : testing::ControlledWindow {
@@ -55,16 +57,6 @@ struct ViewerWindow : testing::ControlledWindow {
   std::size_t rows() const { return tab.lv_textbox->row_count(); }
 };
 
-const char* const PROBLEMS =
-    "leading\n"
-    "03/14/24 09:00:00 [1](2) [Info] a\n"
-    "03/14/24 09:00:01 [1](2) [Error] b\n"
-    "   at X\n"
-    "03/14/24 09:00:02 [1](2) [Warning] c\n"
-    "03/14/24 09:00:03 [1](2) [Info] d\n"
-    "03/14/24 09:00:04 [1](2) [Error] e\n"
-    "03/14/24 09:00:05 [1](2) [Info] f\n";
-
 TEST(ProblemSteps, KeysButtonsWarningsFiltersAndWrapping) {
   struct Press {
     const char* how;  // F8, S-F8, next, prev, warnings (toggles the box), info-off (unticks Info)
@@ -84,7 +76,7 @@ TEST(ProblemSteps, KeysButtonsWarningsFiltersAndWrapping) {
       {"S-F8", "[Error] e", "Wrapped to the last error or warning"},
   };
   ViewerWindow viewer;
-  viewer.load(PROBLEMS);
+  viewer.load(PROBLEM_LOG);
   for (const Press& press : presses) {
     const std::string how = press.how;
     if (how == "F8") viewer.key(Qt::Key_F8);
@@ -140,7 +132,7 @@ TEST(GoToTime, BeforeFirstAfterLastAndNotADate) {
   };
   for (const Case& c : cases) {
     ViewerWindow viewer;
-    viewer.load(PROBLEMS);
+    viewer.load(PROBLEM_LOG);
     viewer.tab.lv_goto_entry->setText(c.entry);
     QTest::keyClick(viewer.tab.lv_goto_entry, Qt::Key_Return);
     run_posted();
@@ -258,7 +250,7 @@ TEST(Follow, NewLinesPassTheFiltersAndAViewAboveTheEndStays) {
 
 TEST(Keys, FindEscapeEndAndTooltips) {
   ViewerWindow viewer;
-  viewer.load(PROBLEMS);
+  viewer.load(PROBLEM_LOG);
   viewer.tab.lv_textbox->setFocus();
   viewer.key(Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(QApplication::focusWidget(), viewer.tab.lv_keyword_entry);
