@@ -3,17 +3,13 @@
 // UTF-8 dropped, every line break one LF), the first line whose start the header pattern matches
 // (line feed still on) with a date-time at or after the cutoff or unreadable starts the copy; it and
 // all after it are written with CR LF, then one CR LF. Input: two bytes of sizes, then the file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 
-#include "logs/byte_sink.h"
+#include "fuzz_support.h"
 #include "logs/local_date_time.h"
 #include "logs/log_copy.h"
 #include "logs/log_line.h"
@@ -21,14 +17,6 @@
 #include "logs/user_datetime.h"
 
 namespace {
-
-class StringSink : public sorrel::ByteSink {
- public:
-  void write(std::string_view bytes) override { written.append(bytes); }
-  void flush() override {}
-  void close() override {}
-  std::string written;
-};
 
 constexpr std::size_t SIZES[] = {1, 2, 3, 5, 8, 17, 64, 1000, 4096, 65536, std::size_t{1} << 20};
 
@@ -59,15 +47,10 @@ std::string copy_by_rule(std::string_view bytes, const sorrel::LocalDateTime& cu
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("sorrel-fuzz-copy-" + std::to_string(getpid()) + ".log");
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  const auto path = sorrel::fuzz::write_scratch_file("copy", bytes);
   const sorrel::LocalDateTime cutoff{2024, 3, 14, 9, 0, 0};
-  StringSink streamed;
+  sorrel::fuzz::StringSink streamed;
   const bool started = sorrel::copy_recent_part(path, cutoff, streamed, SIZES[data[0] % std::size(SIZES)],
                                                 SIZES[data[1] % std::size(SIZES)]);
   const std::string expected = copy_by_rule(bytes, cutoff);

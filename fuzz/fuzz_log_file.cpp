@@ -1,31 +1,15 @@
 // The product log's header pattern, the whole-file parser and the recent-part copy on any bytes, with
 // small read blocks so that lines cross block edges; the copy with small and large blocks must agree.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
-#include "logs/byte_sink.h"
+#include "fuzz_support.h"
 #include "logs/local_date_time.h"
 #include "logs/log_copy.h"
 #include "logs/log_line.h"
 #include "logs/text_decoder.h"
-
-namespace {
-
-class StringSink : public sorrel::ByteSink {
- public:
-  void write(std::string_view bytes) override { written.append(bytes); }
-  void flush() override {}
-  void close() override {}
-  std::string written;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -36,18 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.finish(text);
   static_cast<void>(sorrel::match_log_header(text));
   static_cast<void>(sorrel::could_become_log_header(text));
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("sorrel-fuzz-log-" + std::to_string(getpid()) + ".log");
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  const auto path = sorrel::fuzz::write_scratch_file("log", bytes);
   static_cast<void>(sorrel::_parse_log_file(path, 7));
   static_cast<void>(sorrel::_parse_log_file(path));
   // Tiny reads and a tiny held-line limit send lines through the decoding way, large ones through
   // the plain-text scan: both must give the same bytes.
   const sorrel::LocalDateTime cutoff{2026, 12, 13, 10, 0, 0};
-  StringSink small, large;
+  sorrel::fuzz::StringSink small, large;
   try {
     const bool small_started = sorrel::copy_recent_part(path, cutoff, small, 5, 3);
     const bool large_started = sorrel::copy_recent_part(path, cutoff, large);

@@ -1,17 +1,14 @@
 // The viewer's index and filter against the straightforward line reader on the same bytes: the
 // same lines, levels and header flags for any read block size, and the same filter result as the
 // rule applied line by line. Input: six bytes of settings, then the file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "logs/log_filter.h"
 #include "logs/log_header.h"
 #include "logs/log_index.h"
@@ -67,12 +64,8 @@ std::vector<std::uint32_t> filter_by_rule(const std::vector<sorrel::LogLine>& li
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 6) return 0;
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("sorrel-fuzz-index-" + std::to_string(getpid()) + ".log")).string();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 6), static_cast<std::streamsize>(size - 6));
-  }
+  const std::string path =
+      sorrel::fuzz::write_scratch_file("index", {reinterpret_cast<const char*>(data + 6), size - 6}).string();
   const auto index = sorrel::LogIndex::load(path, {BLOCK_SIZES[data[0] % std::size(BLOCK_SIZES)], {}});
   const auto lines = sorrel::_parse_log_file(path, BLOCK_SIZES[data[0] / 8 % std::size(BLOCK_SIZES)]);
   if (!index || index->line_count() != lines.size()) __builtin_trap();

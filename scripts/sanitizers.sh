@@ -27,15 +27,17 @@ run_asan() {
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
 }
 
-# The tests whose code runs on more than one thread: the collection run, repair workers, the log
-# viewer's workers and the collected data (controller), the archive's compressing threads (report),
-# posting from workers to the window (ui).
+# The tests whose code runs on more than one thread: the log load's read-ahead and a followed log's
+# shared storage (logs), the collection run, repair workers, the log viewer's workers and the
+# collected data (controller), the archive's compressing threads (report), posting from workers to
+# the window (ui).
 run_tsan() {
   configure build-tsan thread
-  local targets=(tests_controller tests_report sorrel-standin)
+  local targets=(tests_logs tests_controller tests_report sorrel-standin)
   [ "$gui" = OFF ] || targets+=(tests_ui)
   cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
+  build-tsan/tests/tests_logs
   build-tsan/tests/tests_controller
   build-tsan/tests/tests_report
   [ "$gui" = OFF ] || build-tsan/tests/tests_ui
