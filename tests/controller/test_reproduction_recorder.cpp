@@ -16,6 +16,7 @@
 #include "controller/sorrel_support_tool_controller.h"
 #include "platform/local_time.h"
 #include "support/case_printing.h"
+#include "support/quiet_probes.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
 
@@ -69,22 +70,6 @@ class NotingCommands : public platform::CommandRunner {
   mutable std::vector<std::string> runs_;
 };
 
-// The probes answer at once: these tests are about the recording, not the probes.
-class QuietProbes : public DiagnosticsCollectorInterface {
- public:
-  Value get_sorrel_info() const override { return {{"installed", true}, {"version", "4.3.1.207"}}; }
-  Value get_system_info() const override { return Value::object(); }
-  Value get_time_sync_info() const override { return Value::object(); }
-  Value get_security_info() const override { return Value::object(); }
-  Value get_bluetooth_info() const override { return Value::object(); }
-  Value get_registry_info() const override { return Value::object(); }
-  Value analyze_credential_providers() const override { return Value::object(); }
-  Value get_network_info() const override { return Value::object(); }
-  Value check_sorrel_connectivity() const override { return Value::object(); }
-  Value get_policy_info() const override { return Value::object(); }
-  Value get_tls_info() const override { return Value::object(); }
-};
-
 std::string product_log_line(std::chrono::system_clock::time_point when, const std::string& text) {
   return platform::format_local_time(when, "%m/%d/%y %H:%M:%S") + " [4120](5532) [Trace] " + text + "\n";
 }
@@ -126,10 +111,8 @@ struct Recording {
   void attach() {
     view = std::make_shared<RecorderView>();
     view->options.output_path = output.string();
-    ControllerServices services =
-        make_services(host, resolve_tool_paths(*host.facts), [clock = now] { return *clock; });
-    services.probes = std::make_shared<QuietProbes>();
-    controller = std::make_shared<SorrelSupportToolController>(view, services);
+    controller = std::make_shared<SorrelSupportToolController>(
+        view, testing::quiet_services(host, [clock = now] { return *clock; }));
     recorder = std::make_shared<ReproductionRecorder>(controller);
     recorder->run_worker = [](const std::function<void()>& work) { work(); };
     recorder->start_ticking = [this](std::function<bool()> tick) { ticker = std::move(tick); };

@@ -11,10 +11,13 @@
 
 namespace sorrel::testing {
 
-// Key headers for the .reg texts of the registry tests.
+// The product's key and its policy key, as registry faults name them.
 inline const std::string HKLM = "HKEY_LOCAL_MACHINE\\";
-inline const std::string PRODUCT_KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv]\n";
-inline const std::string GPO_KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv]\n";
+inline const std::string PRODUCT_PATH = HKLM + "SOFTWARE\\Sorrel Security\\SorrelCredProv";
+inline const std::string GPO_PATH = HKLM + "SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv";
+// Their headers in the .reg texts of the registry tests.
+inline const std::string PRODUCT_KEY = "[" + PRODUCT_PATH + "]\n";
+inline const std::string GPO_KEY = "[" + GPO_PATH + "]\n";
 
 // One REG_SZ line of a .reg text.
 inline std::string text_value(const std::string& name, const std::string& text) {

@@ -6,11 +6,10 @@ namespace sorrel {
 namespace {
 
 using testing::GPO_KEY;
+using testing::GPO_PATH;
 using testing::PRODUCT_KEY;
 using testing::registry_fault;
 using testing::RegistryMachine;
-
-const std::string GPO_PATH = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv";
 
 TEST(ValidateHost, AcceptsOnlyLettersDigitsDotsAndHyphens) {
   struct Case {

@@ -7,11 +7,11 @@ namespace {
 
 using testing::GPO_KEY;
 using testing::PRODUCT_KEY;
+using testing::PRODUCT_PATH;
 using testing::registry_fault;
 using testing::RegistryMachine;
 
 const std::string UNINSTALL_PATH = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const std::string PRODUCT_PATH = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv";
 
 std::string uninstall_entry(const std::string& id, const std::string& values) {
   return "[" + UNINSTALL_PATH + "\\" + id + "]\n" + values;

@@ -8,12 +8,12 @@ namespace {
 
 using testing::entry;
 using testing::GPO_KEY;
+using testing::GPO_PATH;
 using testing::PRODUCT_KEY;
+using testing::PRODUCT_PATH;
 using testing::registry_fault;
 using testing::RegistryMachine;
 
-const std::string PRODUCT_PATH = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv";
-const std::string GPO_PATH = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Sorrel Security\\SorrelCredProv";
 const std::string OFFLINE_KEY = "[" + PRODUCT_PATH + "\\offline]\n";
 
 std::vector<std::string> names_of(const Value& listing) {

@@ -8,10 +8,12 @@
 #include "logs/log_index.h"
 #include "logs/log_navigation.h"
 #include "logs/log_timeline.h"
+#include "support/problem_log.h"
 
 namespace sorrel {
 namespace {
 
+using testing::PROBLEM_LOG;
 using testing::TempFolder;
 
 // A log and the lines shown under some filter settings.
@@ -24,19 +26,8 @@ struct Shown {
   }
 };
 
-// Rows: 0 leading, 1 info, 2 error, 3 continuation, 4 warning, 5 info, 6 error, 7 info.
-const char* const PROBLEMS =
-    "leading\n"
-    "03/14/24 09:00:00 [1](2) [Info] a\n"
-    "03/14/24 09:00:01 [1](2) [Error] b\n"
-    "   at X\n"
-    "03/14/24 09:00:02 [1](2) [Warning] c\n"
-    "03/14/24 09:00:03 [1](2) [Info] d\n"
-    "03/14/24 09:00:04 [1](2) [Error] e\n"
-    "03/14/24 09:00:05 [1](2) [Info] f\n";
-
 TEST(FindProblem, StepsAndWrapsAmongShownLines) {
-  const Shown shown(PROBLEMS);
+  const Shown shown(PROBLEM_LOG);
   struct Case {
     std::optional<std::size_t> current;
     bool forward;
@@ -67,7 +58,7 @@ TEST(FindProblem, StepsAndWrapsAmongShownLines) {
 TEST(FindProblem, FollowsTheFiltersAndSaysWhenThereIsNone) {
   LogFilterSettings no_errors;
   no_errors.levels = {true, true, true, true, false, true};
-  const Shown filtered(PROBLEMS, no_errors);
+  const Shown filtered(PROBLEM_LOG, no_errors);
   EXPECT_FALSE(find_problem(filtered.lines, std::nullopt, true, false));
   const auto warning = find_problem(filtered.lines, std::nullopt, true, true);
   ASSERT_TRUE(warning);
@@ -81,7 +72,7 @@ TEST(FindProblem, FollowsTheFiltersAndSaysWhenThereIsNone) {
 }
 
 TEST(GoToTime, FirstShownRowAtOrAfter) {
-  const Shown shown(PROBLEMS);
+  const Shown shown(PROBLEM_LOG);
   struct Case {
     std::int64_t time;
     std::optional<std::size_t> row;
@@ -95,7 +86,7 @@ TEST(GoToTime, FirstShownRowAtOrAfter) {
 
   LogFilterSettings errors;
   errors.levels = {false, false, false, false, true, false};
-  const Shown only_errors(PROBLEMS, errors);  // rows: error b, its continuation, error e
+  const Shown only_errors(PROBLEM_LOG, errors);  // rows: error b, its continuation, error e
   EXPECT_EQ(first_row_at_or_after(only_errors.lines, nine + 2), 2u);
   // Undated entries go with the dated one before them.
   const Shown undated(

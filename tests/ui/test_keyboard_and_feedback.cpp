@@ -24,7 +24,6 @@
 #include <thread>
 
 #include "controller/sorrel_support_tool_controller.h"
-#include "support/environment_facts.h"
 #include "support/temp_dir.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/tabs/log_viewer_tab.h"
@@ -34,9 +33,7 @@
 namespace sorrel {
 namespace {
 
-using testing::EnvironmentOnly;
 using testing::run_posted;
-using testing::ShownWindow;
 using testing::TempDir;
 
 const char* const LOG =
@@ -46,22 +43,8 @@ const char* const LOG =
     "03/15/24 17:45:30 [1](2) [Debug] last entry\n"
     "   trailing continuation\n";
 
-// The main window with a controller; viewer work runs where `worker_starter` says (at once by default).
-struct Window {
-  ShownWindow shown;
-  LogViewerTab& tab = *shown.window->log_viewer_tab;
-  TempDir dir;
-  std::shared_ptr<EnvironmentOnly> facts = std::make_shared<EnvironmentOnly>();
-  std::shared_ptr<SorrelSupportToolController> controller;
-
-  Window() {
-    facts->variables["ProgramData"] = (dir.path() / "ProgramData").string();
-    ControllerServices services;
-    services.host.facts = facts;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->worker_starter = [](std::function<void()> work) { work(); };
-    shown.window->set_controller(controller.get());
-  }
+// The main window with a controller, on whichever page a test chooses.
+struct Window : testing::ControlledWindow {
   std::string write(const std::string& name, const std::string& text) const {
     const auto path = dir.path() / name;
     std::ofstream(path, std::ios::binary) << text;
@@ -103,7 +86,7 @@ double contrast(QColor a, QColor b) {
 
 TEST(Keyboard, FocusIsVisibleOnEveryKindOfControl) {
   Window window;
-  window.shown.window->tabview->setCurrentWidget(window.shown.window->log_viewer_page);
+  window.show_log_viewer();
   window.activate();
   LogViewerTab& tab = window.tab;
   QWidget* tab_bar = window.shown.window->tabview->tabBar();
@@ -133,7 +116,7 @@ TEST(Keyboard, FocusIsVisibleOnEveryKindOfControl) {
 
 TEST(Keyboard, EnterPressesTheFocusedButton) {
   Window window;
-  window.shown.window->tabview->setCurrentWidget(window.shown.window->log_viewer_page);
+  window.show_log_viewer();
   window.activate();
   for (QPushButton* button : {window.tab.apply_btn, window.tab.clear_btn, window.tab.top_btn}) {
     QSignalSpy clicked(button, &QPushButton::clicked);
@@ -152,7 +135,7 @@ TEST(Keyboard, EnterPressesTheFocusedButton) {
 
 TEST(Look, TickedCheckBoxShowsAWhiteTickOnBlueAlsoWithFocus) {
   Window window;
-  window.shown.window->tabview->setCurrentWidget(window.shown.window->log_viewer_page);
+  window.show_log_viewer();
   window.activate();
   QCheckBox* box = window.tab.lv_show_info;
   const auto indicator_colours = [&](bool ticked, bool focused) {
@@ -189,7 +172,7 @@ TEST(Look, TickedCheckBoxShowsAWhiteTickOnBlueAlsoWithFocus) {
 
 TEST(Look, ScrollBarHandleStandsOutFromItsTrack) {
   Window window;
-  window.shown.window->tabview->setCurrentWidget(window.shown.window->log_viewer_page);
+  window.show_log_viewer();
   std::string many;
   for (int i = 0; i < 400; ++i) many += "03/14/24 09:00:00 [1](2) [Info] line " + std::to_string(i) + "\n";
   window.load(window.write("many.log", many));
@@ -339,7 +322,7 @@ TEST(Feedback, CopyJoinsTheLinesOnAWorker) {
 
 TEST(Feedback, DroppedLogFileLoadsLikeBrowse) {
   Window window;
-  window.shown.window->tabview->setCurrentWidget(window.shown.window->log_viewer_page);
+  window.show_log_viewer();
   const std::string path = window.write("dropped.log", LOG);
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});

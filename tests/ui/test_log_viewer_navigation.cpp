@@ -13,8 +13,7 @@
 #include <fstream>
 
 #include "controller/sorrel_support_tool_controller.h"
-#include "support/environment_facts.h"
-#include "support/temp_dir.h"
+#include "support/problem_log.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
 #include "ui/tabs/log_viewer_tab.h"
@@ -23,26 +22,12 @@
 namespace sorrel {
 namespace {
 
-using testing::EnvironmentOnly;
+using testing::PROBLEM_LOG;
 using testing::run_posted;
-using testing::ShownWindow;
-using testing::TempDir;
 
-struct ViewerWindow {
-  ShownWindow shown;
-  LogViewerTab& tab = *shown.window->log_viewer_tab;
-  TempDir dir;
-  std::shared_ptr<EnvironmentOnly> facts = std::make_shared<EnvironmentOnly>();
-  std::shared_ptr<SorrelSupportToolController> controller;
-
+struct ViewerWindow : testing::ControlledWindow {
   ViewerWindow() {
-    facts->variables["ProgramData"] = (dir.path() / "ProgramData").string();
-    ControllerServices services;
-    services.host.facts = facts;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->worker_starter = [](std::function<void()> work) { work(); };
-    shown.window->set_controller(controller.get());
-    shown.window->tabview->setCurrentWidget(shown.window->log_viewer_page);
+    show_log_viewer();
     // Shortcuts reach only the active window.
     shown.window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(shown.window.get()));
@@ -53,10 +38,7 @@ struct ViewerWindow {
     return path.string();
   }
   void load(const std::string& text) {
-    const std::string path = write(text);
-    shown.window->choose_log_file = [path](const std::string&) { return path; };
-    QTest::mouseClick(tab.browse_btn, Qt::LeftButton);
-    run_posted();
+    browse(write(text));
     tab.lv_textbox->setFocus();
   }
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -74,16 +56,6 @@ struct ViewerWindow {
   QString feedback() const { return tab.lv_feedback->isVisible() ? tab.lv_feedback->text() : QString(); }
   std::size_t rows() const { return tab.lv_textbox->row_count(); }
 };
-
-const char* const PROBLEMS =
-    "leading\n"
-    "03/14/24 09:00:00 [1](2) [Info] a\n"
-    "03/14/24 09:00:01 [1](2) [Error] b\n"
-    "   at X\n"
-    "03/14/24 09:00:02 [1](2) [Warning] c\n"
-    "03/14/24 09:00:03 [1](2) [Info] d\n"
-    "03/14/24 09:00:04 [1](2) [Error] e\n"
-    "03/14/24 09:00:05 [1](2) [Info] f\n";
 
 TEST(ProblemSteps, KeysButtonsWarningsFiltersAndWrapping) {
   struct Press {
@@ -104,7 +76,7 @@ TEST(ProblemSteps, KeysButtonsWarningsFiltersAndWrapping) {
       {"S-F8", "[Error] e", "Wrapped to the last error or warning"},
   };
   ViewerWindow viewer;
-  viewer.load(PROBLEMS);
+  viewer.load(PROBLEM_LOG);
   for (const Press& press : presses) {
     const std::string how = press.how;
     if (how == "F8") viewer.key(Qt::Key_F8);
@@ -160,7 +132,7 @@ TEST(GoToTime, BeforeFirstAfterLastAndNotADate) {
   };
   for (const Case& c : cases) {
     ViewerWindow viewer;
-    viewer.load(PROBLEMS);
+    viewer.load(PROBLEM_LOG);
     viewer.tab.lv_goto_entry->setText(c.entry);
     QTest::keyClick(viewer.tab.lv_goto_entry, Qt::Key_Return);
     run_posted();
@@ -278,7 +250,7 @@ TEST(Follow, NewLinesPassTheFiltersAndAViewAboveTheEndStays) {
 
 TEST(Keys, FindEscapeEndAndTooltips) {
   ViewerWindow viewer;
-  viewer.load(PROBLEMS);
+  viewer.load(PROBLEM_LOG);
   viewer.tab.lv_textbox->setFocus();
   viewer.key(Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(QApplication::focusWidget(), viewer.tab.lv_keyword_entry);

@@ -17,7 +17,6 @@
 #include <sstream>
 
 #include "controller/sorrel_support_tool_controller.h"
-#include "support/environment_facts.h"
 #include "support/temp_dir.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/tabs/log_viewer_tab.h"
@@ -27,7 +26,6 @@
 namespace sorrel {
 namespace {
 
-using testing::EnvironmentOnly;
 using testing::run_posted;
 using testing::ShownWindow;
 using testing::TempDir;
@@ -39,35 +37,15 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The main window with a controller whose viewer work runs at once; its posts wait for run_posted.
-struct ViewerWindow {
-  ShownWindow shown;
-  LogViewerTab& tab = *shown.window->log_viewer_tab;
-  TempDir dir;
-  std::shared_ptr<EnvironmentOnly> facts = std::make_shared<EnvironmentOnly>();
-  std::shared_ptr<SorrelSupportToolController> controller;
-
-  ViewerWindow() {
-    facts->variables["ProgramData"] = (dir.path() / "ProgramData").string();
-    ControllerServices services;
-    services.host.facts = facts;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->worker_starter = [](std::function<void()> work) { work(); };
-    shown.window->set_controller(controller.get());
-    shown.window->tabview->setCurrentWidget(shown.window->log_viewer_page);
-  }
+// The main window on its Log Viewer page.
+struct ViewerWindow : testing::ControlledWindow {
+  ViewerWindow() { show_log_viewer(); }
 
   std::string write(const std::string& relative, const std::string& text) const {
     const auto path = dir.path() / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
-  }
-  // Chooses `path` through "Browse..." and lets the load finish.
-  void browse(const std::string& path) {
-    shown.window->choose_log_file = [path](const std::string&) { return path; };
-    QTest::mouseClick(tab.browse_btn, Qt::LeftButton);
-    run_posted();
   }
   void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include "controller/log_level.h"
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "support/quiet_probes.h"
 #include "window_fixture.h"
 
 namespace sorrel {
@@ -19,21 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Phase = ReproductionRecorder::Phase;
-
-class QuietProbes : public DiagnosticsCollectorInterface {
- public:
-  Value get_sorrel_info() const override { return {{"installed", true}, {"version", "4.3.1.207"}}; }
-  Value get_system_info() const override { return Value::object(); }
-  Value get_time_sync_info() const override { return Value::object(); }
-  Value get_security_info() const override { return Value::object(); }
-  Value get_bluetooth_info() const override { return Value::object(); }
-  Value get_registry_info() const override { return Value::object(); }
-  Value analyze_credential_providers() const override { return Value::object(); }
-  Value get_network_info() const override { return Value::object(); }
-  Value check_sorrel_connectivity() const override { return Value::object(); }
-  Value get_policy_info() const override { return Value::object(); }
-  Value get_tls_info() const override { return Value::object(); }
-};
 
 // The window on a copy of the demo computer, with its recorder working on real threads.
 struct RecordingWindow {
@@ -44,9 +30,8 @@ struct RecordingWindow {
   std::shared_ptr<SorrelSupportToolController> controller;
 
   RecordingWindow() {
-    ControllerServices services = make_services(host, resolve_tool_paths(*host.facts));
-    services.probes = std::make_shared<QuietProbes>();
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), services);
+    controller =
+        std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), testing::quiet_services(host));
     shown.window->set_controller(controller.get());
     shown.window->set_recorder(std::make_shared<ReproductionRecorder>(controller));
     shown.tab.output_path->setText(QString::fromStdString((dir.path() / "out").string()));

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QtTest/QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "controller/sorrel_support_tool_controller.h"
+#include "support/environment_facts.h"
+#include "support/temp_dir.h"
 #include "ui/sorrel_support_tool_view.h"
 #include "ui/tabs/collect_tab.h"
+#include "ui/tabs/log_viewer_tab.h"
 
 namespace sorrel::testing {
 
@@ -23,6 +30,32 @@ struct ShownWindow {
   ShownWindow() {
     window->show();
     (void)QTest::qWaitForWindowExposed(window.get());
+    run_posted();
+  }
+};
+
+// The shown main window with a controller whose viewer work runs at once (a test may swap
+// `worker_starter`); its posts wait for run_posted. %ProgramData% lies inside `dir`.
+struct ControlledWindow {
+  ShownWindow shown;
+  LogViewerTab& tab = *shown.window->log_viewer_tab;
+  TempDir dir;
+  std::shared_ptr<EnvironmentOnly> facts = std::make_shared<EnvironmentOnly>();
+  std::shared_ptr<SorrelSupportToolController> controller;
+
+  ControlledWindow() {
+    facts->variables["ProgramData"] = (dir.path() / "ProgramData").string();
+    ControllerServices services;
+    services.host.facts = facts;
+    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
+    controller->worker_starter = [](std::function<void()> work) { work(); };
+    shown.window->set_controller(controller.get());
+  }
+  void show_log_viewer() { shown.window->tabview->setCurrentWidget(shown.window->log_viewer_page); }
+  // Chooses `path` through "Browse..." and lets the load finish.
+  void browse(const std::string& path) {
+    shown.window->choose_log_file = [path](const std::string&) { return path; };
+    QTest::mouseClick(tab.browse_btn, Qt::LeftButton);
     run_posted();
   }
 };
