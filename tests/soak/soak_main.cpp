@@ -1,5 +1,5 @@
-// Long-run health: drives the controller through collections, repairs, log loads, filters, exports
-// and clipboard copies on copies of simulated computers for a given time, sampling the process's
+// Long-run health: drives the controller through collections, repairs, log loads, filters, exports,
+// clipboard copies and a followed log on copies of simulated computers for a given time, sampling the process's
 // open file descriptors, threads and resident memory after every round. Fails when any of them
 // ends above its start by more than a small allowance (the start taken after a few warm-up rounds).
 // Usage: SorrelSoak SECONDS MACHINE_DIR... [--samples FILE.csv]
@@ -71,6 +71,9 @@ class SoakView : public sorrel::TerminalView {
   void render_log_lines(const sorrel::ShownLogLines& lines, std::size_t, const std::string&) override {
     shown_lines = lines.size();
   }
+  void extend_log_lines(const sorrel::ShownLogLines& lines, std::size_t, const std::string&) override {
+    shown_lines = lines.size();
+  }
 
   int round = 0;
   std::size_t shown_lines = 0;
@@ -81,8 +84,8 @@ class SoakView : public sorrel::TerminalView {
 
 fs::path product_log(const fs::path& machine) { return machine / "ProgramData" / "Sorrel Security" / "sorrel.log"; }
 
-// One round on one computer: a collection, the three repairs, the log level read and written, and
-// the product log loaded, filtered, exported and copied.
+// One round on one computer: a collection, the three repairs, the log level read and written, the
+// product log loaded, filtered, exported and copied, and a copy of it followed.
 void run_round(const fs::path& machine, const fs::path& output, SoakView& view_state,
                const std::shared_ptr<SoakView>& view, int round) {
   sorrel::platform::Host host = sorrel::platform::make_simulated_host(machine.string());
@@ -107,6 +110,22 @@ void run_round(const fs::path& machine, const fs::path& output, SoakView& view_s
     }
     controller->export_filtered_log();
     controller->copy_filtered_to_clipboard();
+    // A copy of it followed while lines are appended, then set aside and started again.
+    const fs::path followed = output / "followed.log";
+    fs::copy_file(product_log(machine), followed, fs::copy_options::overwrite_existing);
+    view_state.round = 0;  // no filter: every appended line shows
+    controller->add_and_load_log(followed.string());
+    const std::size_t loaded_lines = view_state.shown_lines;
+    controller->set_log_follow(true);
+    for (int step = 0; step < 5; ++step) {
+      std::ofstream(followed, std::ios::binary | std::ios::app)
+          << "12/16/26 10:00:0" << step << " [1](2) [Error] soak step " << step << "\n";
+      controller->check_followed_log();
+    }
+    if (view_state.shown_lines != loaded_lines + 5) throw std::runtime_error("the followed lines did not all show");
+    fs::resize_file(followed, 0);
+    controller->check_followed_log();
+    controller->set_log_follow(false);
   }
   fs::remove_all(output);
   fs::create_directories(output);
