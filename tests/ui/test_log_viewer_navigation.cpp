@@ -262,9 +262,11 @@ TEST(Keys, FindEscapeEndAndTooltips) {
   EXPECT_EQ(viewer.rows(), 8u);
   viewer.key(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(QApplication::focusWidget(), viewer.tab.lv_goto_entry);
-  // End at the bottom of the text turns following on.
-  viewer.tab.lv_textbox->setFocus();
-  viewer.key(Qt::Key_End);
+  // End at the bottom of the text turns following on (at the bottom whatever height the view has by now,
+  // and pressed on the text whichever window a busy display made active).
+  viewer.tab.lv_textbox->scroll_to_bottom();
+  QTest::keyClick(viewer.tab.lv_textbox, Qt::Key_End);
+  run_posted();
   EXPECT_TRUE(viewer.tab.follow_btn->isChecked());
   EXPECT_TRUE(viewer.controller->log_follow());
   for (QWidget* widget : std::initializer_list<QWidget*>{viewer.tab.lv_keyword_entry, viewer.tab.lv_goto_entry,
