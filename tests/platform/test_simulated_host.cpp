@@ -113,6 +113,10 @@ TEST_P(BadMachineJson, IsReportedClearly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadMachineJson,
                          ::testing::Values(BadMachineCase{"{", "not valid JSON"},
+                                           // A number no double holds is refused by the parser apart.
+                                           BadMachineCase{R"({"administrator": 7E777})",
+                                                          "not valid JSON: [json.exception.out_of_range.406] number "
+                                                          "overflow parsing '7E777'"},
                                            BadMachineCase{R"({"administrator": "yes"})", "administrator must be"},
                                            BadMachineCase{R"({"ansi_code_page": 4242})", "ansi_code_page 4242"},
                                            BadMachineCase{R"({"elevation_prompt": "maybe"})", "elevation_prompt"},

@@ -239,7 +239,8 @@ MachineDescription load_machine_description(const std::string& folder) {
       }
       return true;
     });
-  } catch (const Json::parse_error& parse_error) {
+  } catch (const Json::exception& parse_error) {
+    // Syntax, and also a number too large for a double (reported as out of range).
     throw std::runtime_error("The simulated computer's " + file.string() + " is not valid JSON: " + parse_error.what());
   }
   substitute_all(root, machine.folder);
