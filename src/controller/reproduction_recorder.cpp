@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "common/clock.h"
@@ -51,7 +50,10 @@ std::string minutes_text(seconds limit) {
 
 ReproductionRecorder::ReproductionRecorder(std::shared_ptr<SorrelSupportToolController> controller)
     : controller_(std::move(controller)) {
-  run_worker = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+  // Through the controller's one seam, unless the headless run or a test swaps it.
+  run_worker = [controller = controller_.get()](std::function<void()> work) {
+    controller->start_worker(std::move(work));
+  };
 }
 
 void ReproductionRecorder::set_phase(Phase phase) {

@@ -31,7 +31,8 @@ class ReproductionRecorder : public std::enable_shared_from_this<ReproductionRec
   explicit ReproductionRecorder(std::shared_ptr<SorrelSupportToolController> controller);
 
   // Runs the slow parts (starting and stopping a trace, the collection) off the user interface
-  // thread: by default on a detached thread; tests and the headless collector run them inline.
+  // thread: by default through the controller's worker seam; tests and the headless collector run
+  // them inline.
   std::function<void(std::function<void()>)> run_worker;
   // Calls `tick` on the user interface thread about once a second until it returns false; the
   // window sets it. Without it the caller calls `tick` itself.

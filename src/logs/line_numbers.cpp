@@ -55,10 +55,6 @@ LineNumbers LineNumbers::extended(std::size_t keep, const LineNumbers& more) con
   return result;
 }
 
-bool operator==(const LineNumbers& a, const LineNumbers& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
 bool operator==(const LineNumbers& a, const std::vector<std::uint32_t>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }

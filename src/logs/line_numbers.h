@@ -21,8 +21,6 @@ class LineNumbers {
   const std::uint32_t* begin() const { return data_; }
   const std::uint32_t* end() const { return data_ + size_; }
   std::uint32_t operator[](std::size_t row) const { return data_[row]; }
-  std::uint32_t back() const { return data_[size_ - 1]; }
-  std::vector<std::uint32_t> to_vector() const { return {begin(), end()}; }
 
   // While building; a copy being built takes storage of its own.
   void reserve(std::size_t count);
@@ -33,7 +31,6 @@ class LineNumbers {
   // again), and there is room; otherwise copies once with room to grow.
   LineNumbers extended(std::size_t keep, const LineNumbers& more) const;
 
-  friend bool operator==(const LineNumbers& a, const LineNumbers& b);
   friend bool operator==(const LineNumbers& a, const std::vector<std::uint32_t>& b);
 
  private:
