@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "common/utf8.h"
 
@@ -84,6 +88,18 @@ std::string to_lower_ascii(std::string_view text) {
 
 bool iequals_ascii(std::string_view a, std::string_view b) {
   return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
+}
+
+std::string exception_text(const std::exception_ptr& failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return std::generic_category().message(ENOMEM);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+  }
+  return "unknown failure";
 }
 
 }  // namespace sorrel

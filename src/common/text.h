@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +22,9 @@ std::string trim(std::string_view text);
 std::string to_lower_ascii(std::string_view text);
 
 bool iequals_ascii(std::string_view a, std::string_view b);
+
+// A caught failure's own description: what() of a standard exception, the system's text for
+// running out of memory, "unknown failure" for anything else.
+std::string exception_text(const std::exception_ptr& failure);
 
 }  // namespace sorrel

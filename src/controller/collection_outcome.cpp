@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "controller/collection_steps.h"
 #include "report/redaction.h"
 
 namespace sorrel {
@@ -63,19 +64,9 @@ int collector_exit_status(const CollectionOutcome& outcome) { return outcome.com
 
 std::vector<StepOutcome> planned_collection_steps(const CollectionParams& params) {
   std::vector<StepOutcome> steps;
-  const auto plan = [&](const char* name, bool chosen = true, const char* reason = "not selected") {
-    steps.push_back({name, StepOutcome::State::skipped, 0.0, chosen ? "" : reason});
-  };
-  for (const char* name : {"run_folder", "product", "system", "time_sync", "security", "bluetooth", "registry",
-                           "credential_providers", "network", "connectivity", "policies"}) {
-    plan(name);
+  for (const CollectionStep& step : collection_steps()) {
+    steps.push_back({step.name, StepOutcome::State::skipped, 0.0, step.is_chosen(params) ? "" : "not selected"});
   }
-  plan("tls", params.export_tls);
-  plan("product_logs", params.collect_sorrel_logs);
-  plan("event_logs", params.export_app_logs || params.export_sec_logs);
-  plan("reports");
-  plan("redaction", params.redact);
-  plan("archive");
   return steps;
 }
 

@@ -2,10 +2,9 @@
 #include <filesystem>
 
 #include "common/utf8_path.h"
+#include "controller/collection_steps.h"
 #include "controller/run_redaction.h"
 #include "controller/sorrel_support_tool_controller.h"
-#include "diagnostics/bluetooth_versions.h"
-#include "diagnostics/display_form.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "report/outcome_findings.h"
@@ -50,7 +49,7 @@ CollectionOutcome SorrelSupportToolController::run_collection() { return collect
 CollectionOutcome SorrelSupportToolController::collect_diagnostics(const CollectionParams& params) {
   const DiagnosticsCollectorInterface& probes = *services_.probes;
   int step = 0;
-  const int total = 14 + (params.export_tls ? 1 : 0) + (params.export_app_logs || params.export_sec_logs ? 1 : 0);
+  const int total = collection_step_total(params);
   CollectionOutcome outcome;
   outcome.started = services_.clock();
   try {
@@ -69,120 +68,95 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   };
   // Result lines carry tokens instead of personal data when redacting.
   const auto say = [&](const std::string& text) { _log(redactor ? redactor->redact(text) : text); };
-  const auto keep = [&](const std::string& key, Value section) {
-    collected_data.store(key, section);
-    return section;
-  };
+  const LineSink log = [&say](const std::string& line) { say(line); };
 
   ReportData report;
+  report.export_app_logs = params.export_app_logs;
+  report.export_sec_logs = params.export_sec_logs;
   std::string run_folder;
+  std::string archive;
+  bool started = false;
   try {
-    steps.begin("run_folder");
-    const std::string folder_name =
-        params.run_folder_name.empty()
-            ? "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
-            : params.run_folder_name;
-    run_folder = platform::join_path(params.output_path, folder_name);
-    std::filesystem::create_directories(path_from_utf8(run_folder));
-
-    advance("product", "Checking Sorrel installation...");
-    say("Starting diagnostic collection...");
-    report.sorrel_info = keep("sorrel_info", probes.get_sorrel_info());
-    // Support needs the API host, so it is never replaced, whatever it holds.
-    if (redactor && report.sorrel_info.contains("host") && report.sorrel_info["host"].is_string()) {
-      redactor->keep(report.sorrel_info["host"].get<std::string>());
+    for (const CollectionStep& entry : collection_steps()) {
+      switch (entry.kind) {
+        case CollectionStep::Kind::run_folder: {
+          steps.begin(entry.name);
+          const std::string folder_name =
+              params.run_folder_name.empty()
+                  ? "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
+                  : params.run_folder_name;
+          run_folder = platform::join_path(params.output_path, folder_name);
+          std::filesystem::create_directories(path_from_utf8(run_folder));
+          break;
+        }
+        case CollectionStep::Kind::probe: {
+          if (!entry.is_chosen(params)) break;
+          advance(entry.name, entry.status);
+          if (!started) say("Starting diagnostic collection...");
+          started = true;
+          const Value section = probes.run_probe(entry.section, entry.probe);
+          collected_data.store(entry.section, section);
+          if (entry.report) report.*entry.report = section;
+          // Support needs the API host, so it is never replaced, whatever it holds.
+          if (redactor && entry.report == &ReportData::sorrel_info && section.contains("host") &&
+              section["host"].is_string()) {
+            redactor->keep(section["host"].get<std::string>());
+          }
+          say(entry.result_line(section));
+          break;
+        }
+        case CollectionStep::Kind::product_logs:
+          if (params.collect_sorrel_logs) {
+            advance(entry.name, entry.status);
+            report.sorrel_log_copied = services_.gatherer->copy_sorrel_logs(run_folder, params, log);
+            if (!report.sorrel_log_copied) steps.mark_failed("product logs not copied (see the result lines)");
+          } else {
+            advance(entry.name, "Skipping Sorrel logs (not selected)...");
+            say("Sorrel logs skipped (not selected)");
+            steps.mark_skipped("not selected");
+          }
+          break;
+        case CollectionStep::Kind::event_logs:
+          if (!entry.is_chosen(params)) break;
+          if (redactor) {
+            // Event-log exports are binary: they cannot be redacted line by line, so they stay out.
+            advance(entry.name, "Leaving out event logs (redacting personal data)...");
+            steps.mark_skipped("left out when redacting");
+            say("Event logs left out: binary exports cannot be redacted");
+          } else {
+            advance(entry.name, entry.status);
+            const auto [app_exported, sec_exported] = services_.gatherer->export_event_logs(run_folder, params, log);
+            report.app_log_exported = app_exported;
+            report.sec_log_exported = sec_exported;
+            say(app_exported || sec_exported ? "Event logs exported"
+                                             : "Event logs export completed with errors (see above)");
+            if (!app_exported && !sec_exported) steps.mark_failed("event logs not exported (see the result lines)");
+          }
+          break;
+        case CollectionStep::Kind::reports:
+          advance(entry.name, entry.status);
+          services_.writer->write_sorrel_support_log(run_folder, report);
+          for (const CollectionStep& probe : collection_steps()) {
+            if (probe.detail_report && probe.is_chosen(params)) {
+              services_.writer->write_detail_report(run_folder, probe.detail_file, probe.detail_report,
+                                                    report.*probe.report);
+            }
+          }
+          break;
+        case CollectionStep::Kind::redaction:
+          if (!redactor) break;
+          steps.begin(entry.name);
+          _status(entry.status, static_cast<double>(step) / static_cast<double>(total));
+          redact_folder(run_folder, *redactor);
+          break;
+        case CollectionStep::Kind::archive:
+          if (collection_stop_) throw CollectionStopped();
+          steps.begin(entry.name);
+          _status(entry.status, 0.95);
+          archive = services_.writer->create_zip(run_folder, params.output_path);
+          break;
+      }
     }
-    say("Sorrel Version: " + display_or(report.sorrel_info, "version", "Not found"));
-
-    advance("system", "Collecting system information...");
-    report.system_info = keep("system_info", probes.get_system_info());
-    say("OS: " + display_or(report.system_info, "os", "Unknown"));
-
-    advance("time_sync", "Checking time synchronization...");
-    report.time_sync = keep("time_sync", probes.get_time_sync_info());
-    say("Time sync: " + display_or(report.time_sync, "sync_status", "Unknown"));
-
-    advance("security", "Collecting security information...");
-    report.security_info = keep("security_info", probes.get_security_info());
-    say("BitLocker: " + display_or(report.security_info, "bitlocker", "Unknown"));
-
-    advance("bluetooth", "Checking Bluetooth adapter...");
-    report.bluetooth_info = keep("bluetooth_info", probes.get_bluetooth_info());
-    say("Bluetooth: " + display_or(report.bluetooth_info, "status", "Unknown") + " (" +
-        bluetooth_version_display(report.bluetooth_info) + ")");
-
-    advance("registry", "Reading registry settings...");
-    report.registry_info = keep("registry_info", probes.get_registry_info());
-    say("Registry keys collected: " + std::to_string(report.registry_info.size()) + " values");
-
-    advance("credential_providers", "Analyzing credential providers...");
-    report.cred_providers = keep("cred_providers", probes.analyze_credential_providers());
-    say("Credential providers: " + display_or(report.cred_providers, "total", "0") + " found");
-
-    advance("network", "Collecting network settings...");
-    report.network_info = keep("network_info", probes.get_network_info());
-    say("Network settings collected");
-
-    advance("connectivity", "Testing Sorrel connectivity...");
-    report.connectivity = keep("connectivity", probes.check_sorrel_connectivity());
-    say("Sorrel connectivity: " + display_or(report.connectivity, "status", "Unknown"));
-
-    advance("policies", "Analyzing policy settings...");
-    report.policy_info = keep("policy_info", probes.get_policy_info());
-    say("Policy settings analyzed");
-
-    if (params.export_tls) {
-      advance("tls", "Collecting TLS settings...");
-      report.tls_info = keep("tls_info", probes.get_tls_info());
-      say("TLS settings collected");
-    }
-
-    const LineSink log = [&say](const std::string& line) { say(line); };
-    if (params.collect_sorrel_logs) {
-      advance("product_logs", "Copying Sorrel logs...");
-      report.sorrel_log_copied = services_.gatherer->copy_sorrel_logs(run_folder, params, log);
-      if (!report.sorrel_log_copied) steps.mark_failed("product logs not copied (see the result lines)");
-    } else {
-      advance("product_logs", "Skipping Sorrel logs (not selected)...");
-      say("Sorrel logs skipped (not selected)");
-      steps.mark_skipped("not selected");
-    }
-
-    if ((params.export_app_logs || params.export_sec_logs) && redactor) {
-      // Event-log exports are binary: they cannot be redacted line by line, so they stay out.
-      advance("event_logs", "Leaving out event logs (redacting personal data)...");
-      steps.mark_skipped("left out when redacting");
-      say("Event logs left out: binary exports cannot be redacted");
-    } else if (params.export_app_logs || params.export_sec_logs) {
-      advance("event_logs", "Exporting event logs...");
-      const auto [app_exported, sec_exported] = services_.gatherer->export_event_logs(run_folder, params, log);
-      report.app_log_exported = app_exported;
-      report.sec_log_exported = sec_exported;
-      say(app_exported || sec_exported ? "Event logs exported"
-                                        : "Event logs export completed with errors (see above)");
-      if (!app_exported && !sec_exported) steps.mark_failed("event logs not exported (see the result lines)");
-    }
-    report.export_app_logs = params.export_app_logs;
-    report.export_sec_logs = params.export_sec_logs;
-
-    advance("reports", "Generating reports...");
-    const ReportWriterInterface& writer = *services_.writer;
-    writer.write_sorrel_support_log(run_folder, report);
-    writer.write_credprov_file(run_folder, report.cred_providers);
-    writer.write_network_file(run_folder, report.network_info);
-    writer.write_policy_file(run_folder, report.policy_info);
-    if (params.export_tls) writer.write_tls_file(run_folder, report.tls_info);
-
-    if (redactor) {
-      steps.begin("redaction");
-      _status("Redacting personal data...", static_cast<double>(step) / static_cast<double>(total));
-      redact_folder(run_folder, *redactor);
-    }
-
-    if (collection_stop_) throw CollectionStopped();
-    steps.begin("archive");
-    _status("Creating ZIP archive...", 0.95);
-    const std::string archive = writer.create_zip(run_folder, params.output_path);
     if (redactor) {
       // Beside the archive, never in it: the administrator keeps it to answer questions.
       outcome.redaction_map_path = redaction_map_path(archive);

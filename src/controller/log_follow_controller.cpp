@@ -3,16 +3,9 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "logs/log_follow.h"
+#include "platform/paths.h"
 
 namespace sorrel {
-namespace {
-
-std::string file_name_of(const std::string& path) {
-  const auto cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-}  // namespace
 
 void SorrelSupportToolController::set_log_follow(bool on) {
   log_follow_ = on;
@@ -68,13 +61,15 @@ void SorrelSupportToolController::check_followed_log() {
           if (filter == controller->log_filter_generation_) controller->_show_follow_step(step.index, shown, filter);
           break;
         case FollowStep::Kind::restart:
-          view->show_log_feedback(file_name_of(path) + " was truncated or replaced: reloaded from the start");
+          view->show_log_feedback(platform::last_path_component(path) +
+                                  " was truncated or replaced: reloaded from the start");
           controller->_start_log_load(path, controller->log_loaded_name_);
           break;
         case FollowStep::Kind::missing:
           if (!controller->log_follow_missing_said_) {
             controller->log_follow_missing_said_ = true;
-            view->show_log_feedback(file_name_of(path) + " is not there now: waiting for it to come back");
+            view->show_log_feedback(platform::last_path_component(path) +
+                                    " is not there now: waiting for it to come back");
           }
           break;
         case FollowStep::Kind::unchanged: break;

@@ -21,29 +21,16 @@
 namespace sorrel {
 namespace {
 
-std::string last_component(std::string_view path) {
-  const auto cut = path.find_last_of("/\\");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
 std::string parent_name(std::string_view path) {
   const auto cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? std::string() : last_component(path.substr(0, cut));
-}
-
-std::optional<std::int64_t> bound_of(const std::string& text, bool end_of_day) {
-  const auto value = _parse_user_datetime(text, end_of_day);
-  if (!value) return std::nullopt;
-  return local_seconds(value->year, static_cast<unsigned>(value->month), static_cast<unsigned>(value->day),
-                       static_cast<unsigned>(value->hour), static_cast<unsigned>(value->minute),
-                       static_cast<unsigned>(value->second));
+  return cut == std::string_view::npos ? std::string() : platform::last_path_component(path.substr(0, cut));
 }
 
 LogFilterSettings settings_of(const View::LogFilterControls& controls) {
   LogFilterSettings settings;
   settings.levels = controls.levels;
-  settings.from = bound_of(controls.from_text, false);
-  settings.to = bound_of(controls.to_text, true);
+  settings.from = user_datetime_seconds(controls.from_text, false);
+  settings.to = user_datetime_seconds(controls.to_text, true);
   settings.keyword = to_lower_ascii(trim_pattern_white_space(controls.keyword_text));
   return settings;
 }
@@ -70,19 +57,6 @@ std::string write_lines(const std::string& path, const ShownLogLines& lines) {
   out.flush();
   if (!out) return failure_text(errno != 0 ? errno : EIO, path);
   return {};
-}
-
-// The failure's own description, for the viewer's error texts.
-std::string failure_description(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    return std::generic_category().message(ENOMEM);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-  }
-  return "unknown failure";
 }
 
 // The load with its progress posted now and then, and the first screen of a larger file as soon
@@ -160,7 +134,7 @@ std::string SorrelSupportToolController::_history_entry(const std::string& path)
     return std::any_of(log_history.begin(), log_history.end(),
                        [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
   };
-  const std::string base = last_component(path);
+  const std::string base = platform::last_path_component(path);
   std::string name = base;
   if (taken(name)) name = base + "  (" + parent_name(path) + ")";
   if (taken(name)) name = base + "  (" + path + ")";
@@ -202,7 +176,7 @@ void SorrelSupportToolController::_start_log_load(const std::string& path, const
       index = load_index(path, name, view, cancel, settings);
     } catch (...) {
       // Nothing may end the process from a worker: the failure is the log's last record.
-      index = LogIndex::error_only(failure_description(std::current_exception()));
+      index = LogIndex::error_only(exception_text(std::current_exception()));
     }
     if (!index) return;
     view->post([self, index = std::move(index), generation, path, name] {
@@ -240,7 +214,7 @@ void SorrelSupportToolController::apply_log_filters() {
     try {
       result = filter_log(*index, settings, cancel.get());
     } catch (...) {
-      const std::string failure = failure_description(std::current_exception());
+      const std::string failure = exception_text(std::current_exception());
       view->post([view, failure] { view->append_log_text("\n[ERROR filtering] " + failure); });
       return;
     }
@@ -292,7 +266,7 @@ void SorrelSupportToolController::export_filtered_log() {
     try {
       failure = write_lines(path, lines);
     } catch (...) {
-      failure = failure_description(std::current_exception());
+      failure = exception_text(std::current_exception());
     }
     if (!failure.empty()) {
       view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });

@@ -1,5 +1,7 @@
 #include "controller/run_redaction.h"
 
+#include "platform/paths.h"
+
 namespace sorrel {
 namespace {
 
@@ -13,8 +15,7 @@ void seed_from_facts(const platform::SystemFacts& facts, Redactor& redactor) {
   seed("USERDOMAIN", IdentityKind::domain);
   seed("USERDNSDOMAIN", IdentityKind::domain);
   if (const auto profile = facts.environment_variable("USERPROFILE")) {
-    const std::size_t slash = profile->find_last_of("\\/");
-    redactor.add_identity(IdentityKind::user, slash == std::string::npos ? *profile : profile->substr(slash + 1));
+    redactor.add_identity(IdentityKind::user, platform::last_path_component(*profile));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "controller/collection_steps.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/bluetooth_versions.h"
 #include "diagnostics/display_form.h"
@@ -35,14 +36,7 @@ bool flag_or_false(const Value& section, const std::string& key) {
 
 // "✗ Unexpected error: <text>" with the failure's own description.
 std::string unexpected_error_text(const std::exception_ptr& failure) {
-  std::string text = "unknown failure";
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    text = error.what();
-  } catch (...) {
-  }
-  return "\u2717 Unexpected error: " + text;
+  return "\u2717 Unexpected error: " + exception_text(failure);
 }
 
 // The error text of a re-enable run, or empty when it reported "Done".
@@ -78,7 +72,7 @@ bool has_host(const Value& host) {
 }  // namespace
 
 std::string SorrelSupportToolController::_verify_bt_status(const std::optional<Value>& bluetooth) const {
-  const Value section = bluetooth ? *bluetooth : services_.probes->get_bluetooth_info();
+  const Value section = bluetooth ? *bluetooth : probe_section(*services_.probes, "bluetooth_info");
   if (!flag_or_false(section, "adapter_found")) {
     return "\u2717 Adapter still not detected \u2014 further investigation may be needed.";
   }
@@ -134,7 +128,7 @@ void SorrelSupportToolController::_recheck_bt_status_thread() {
   try {
     view_->post([view = view_] { view->set_bt_action_status("Checking..."); });
     const DiagnosticsCollectorInterface& probes = *services_.probes;
-    Value bluetooth = probes.get_bluetooth_info();
+    Value bluetooth = probe_section(probes, "bluetooth_info");
     std::string error_text;
     if (flag_or_false(bluetooth, "adapter_found") && value_or(bluetooth, "status", nullptr) != "OK") {
       view_->post([view = view_] { view->set_bt_action_status("Re-enabling adapter..."); });
@@ -144,7 +138,7 @@ void SorrelSupportToolController::_recheck_bt_status_thread() {
       } catch (...) {
         error_text = unexpected_error_text(std::current_exception());
       }
-      bluetooth = probes.get_bluetooth_info();
+      bluetooth = probe_section(probes, "bluetooth_info");
     }
     collected_data.store("bluetooth_info", bluetooth);
     view_->post([self = shared_from_this(), bluetooth, error_text] {
@@ -161,7 +155,7 @@ void SorrelSupportToolController::_recheck_bt_status_thread() {
 void SorrelSupportToolController::_recheck_connectivity_thread() {
   try {
     view_->post([view = view_] { view->set_conn_action_status("Checking..."); });
-    const Value connectivity = services_.probes->check_sorrel_connectivity();
+    const Value connectivity = probe_section(*services_.probes, "connectivity");
     collected_data.store("connectivity", connectivity);
     const Value host = services_.collector ? services_.collector->_resolve_host() : Value();
     if (has_host(host)) {

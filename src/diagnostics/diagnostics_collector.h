@@ -32,48 +32,50 @@ class DiagnosticsCollector : public DiagnosticsCollectorInterface {
 
   static std::string get_reg_type_name(std::int64_t reg_type);
 
+  Value run_probe(const std::string&, Probe probe) const override { return probe(*this); }
+
   // --- product configuration (product_probes.cpp; _validate_host in ping_exchange.cpp) ---
   // The API host's data (group policy first, then local), or null.
   Value _resolve_host() const;
   // The host unchanged when it is a safe host name, else null.
   static Value _validate_host(const Value& host);
-  Value get_sorrel_info() const override;
+  Value get_sorrel_info() const;
   std::string get_debug_status() const;
   std::string get_last_logon_provider() const;
   std::string check_gpo_status() const;
   std::string check_last_logon_was_sorrel() const;
 
   // --- registry listings (registry_listings.cpp) ---
-  Value get_registry_info() const override;
+  Value get_registry_info() const;
   Value get_gpo_registry_info() const;
   Value get_offline_registry_info() const;
 
   // --- policies and TLS (policy_probes.cpp, tls_probe.cpp) ---
-  Value get_policy_info() const override;
+  Value get_policy_info() const;
   Value get_uac_status(const Value& policy) const;
-  Value get_tls_info() const override;
+  Value get_tls_info() const;
 
   // --- credential providers (credential_providers.cpp) ---
-  Value analyze_credential_providers() const override;
+  Value analyze_credential_providers() const;
   std::string get_credential_provider_name(const std::string& base_path, const std::string& guid) const;
 
   // --- system, time and security (system_probes.cpp, time_probes.cpp) ---
-  Value get_system_info() const override;
+  Value get_system_info() const;
   std::string get_time_source() const;
-  Value get_time_sync_info() const override;
-  Value get_security_info() const override;
+  Value get_time_sync_info() const;
+  Value get_security_info() const;
   // The local clock that the API host's time is compared with; tests pin it. Set before probing.
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
   // --- network, proxy and connectivity (network_probes.cpp, proxy_probes.cpp, connectivity_probe.cpp) ---
-  Value get_network_info() const override;
+  Value get_network_info() const;
   Value get_proxy_info() const;
   std::optional<std::string> _get_console_user_sid() const;
   std::optional<std::string> _get_winhttp_proxy() const;
-  Value check_sorrel_connectivity() const override;
+  Value check_sorrel_connectivity() const;
 
   // --- Bluetooth (bluetooth_probe.cpp) ---
-  Value get_bluetooth_info() const override;
+  Value get_bluetooth_info() const;
 
  private:
   platform::Host host_;

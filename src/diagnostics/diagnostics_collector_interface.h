@@ -1,24 +1,23 @@
 #pragma once
 
+#include <string>
+
 #include "diagnostics/records.h"
 
 namespace sorrel {
 
-// The probes a collection run calls, in its order. DiagnosticsCollector is the real one.
+class DiagnosticsCollector;
+
+// The probes a collection run calls, one section at a time. DiagnosticsCollector is the real one;
+// a stand-in answers by the section's key alone, so a new probe needs no stand-in changed.
 class DiagnosticsCollectorInterface {
  public:
+  // One of the collector's probe operations, such as get_system_info, as a plain function.
+  using Probe = Value (*)(const DiagnosticsCollector&);
+
   virtual ~DiagnosticsCollectorInterface() = default;
-  virtual Value get_sorrel_info() const = 0;
-  virtual Value get_system_info() const = 0;
-  virtual Value get_time_sync_info() const = 0;
-  virtual Value get_security_info() const = 0;
-  virtual Value get_bluetooth_info() const = 0;
-  virtual Value get_registry_info() const = 0;
-  virtual Value analyze_credential_providers() const = 0;
-  virtual Value get_network_info() const = 0;
-  virtual Value check_sorrel_connectivity() const = 0;
-  virtual Value get_policy_info() const = 0;
-  virtual Value get_tls_info() const = 0;
+  // The section `probe` makes; `section` is the key it is stored under ("system_info").
+  virtual Value run_probe(const std::string& section, Probe probe) const = 0;
 };
 
 }  // namespace sorrel

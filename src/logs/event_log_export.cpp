@@ -66,10 +66,11 @@ std::pair<bool, bool> export_windows_event_logs(const platform::CommandRunner& c
   bool security = false;
   if (params.export_app_logs) {
     application = export_one(commands, wevtutil, run_folder, milliseconds,
-                             {"Application", "application", "application.evtx"}, log);
+                             {"Application", "application", APPLICATION_EXPORT_FILE}, log);
   }
   if (params.export_sec_logs) {
-    security = export_one(commands, wevtutil, run_folder, milliseconds, {"Security", "security", "security.evtx"}, log);
+    security =
+        export_one(commands, wevtutil, run_folder, milliseconds, {"Security", "security", SECURITY_EXPORT_FILE}, log);
   }
   return {application, security};
 }

@@ -13,6 +13,10 @@ namespace sorrel {
 // Seconds one wevtutil export may run before it is ended.
 inline constexpr int event_log_export_timeout_seconds = 60;
 
+// The files the exports write into the run folder.
+inline constexpr const char* APPLICATION_EXPORT_FILE = "application.evtx";
+inline constexpr const char* SECURITY_EXPORT_FILE = "security.evtx";
+
 // Exports the Application and/or Security event log of the window into "application.evtx" and
 // "security.evtx" in `run_folder` with `wevtutil` epl; returns (application, security) exported.
 // `now` counts only for a window that starts at `params.window_start`.

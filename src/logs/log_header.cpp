@@ -105,11 +105,7 @@ unsigned month_length(int year, unsigned month) {
 }  // namespace
 
 std::optional<std::int64_t> header_datetime_by_user_format(std::string_view text) {
-  const auto value = _parse_user_datetime(text);
-  if (!value) return std::nullopt;
-  return local_seconds(value->year, static_cast<unsigned>(value->month), static_cast<unsigned>(value->day),
-                       static_cast<unsigned>(value->hour), static_cast<unsigned>(value->minute),
-                       static_cast<unsigned>(value->second));
+  return user_datetime_seconds(text);
 }
 
 std::optional<HeaderFields> match_header_line_with_pattern(std::string_view line) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "logs/log_header.h"
 #include "logs/pcre_pattern.h"
 
 namespace sorrel {
@@ -60,6 +61,14 @@ std::optional<LocalDateTime> _parse_user_datetime(std::string_view text, bool en
     // Reading a typed date never fails outward; an unreadable text is simply no date.
   }
   return std::nullopt;
+}
+
+std::optional<std::int64_t> user_datetime_seconds(std::string_view text, bool end_of_day) {
+  const auto value = _parse_user_datetime(text, end_of_day);
+  if (!value) return std::nullopt;
+  return local_seconds(value->year, static_cast<unsigned>(value->month), static_cast<unsigned>(value->day),
+                       static_cast<unsigned>(value->hour), static_cast<unsigned>(value->minute),
+                       static_cast<unsigned>(value->second));
 }
 
 }  // namespace sorrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,5 +15,8 @@ namespace sorrel {
 // Date-only forms give 00:00:00, or 23:59:59 with `end_of_day`. Impossible dates and times, and
 // anything else, give nullopt. Never throws.
 std::optional<LocalDateTime> _parse_user_datetime(std::string_view text, bool end_of_day = false);
+
+// The same as seconds on the zone-less local time line of local_seconds (log_header.h).
+std::optional<std::int64_t> user_datetime_seconds(std::string_view text, bool end_of_day = false);
 
 }  // namespace sorrel

@@ -21,4 +21,10 @@ inline std::string join_path(std::string_view base, std::string_view name, char 
   return joined;
 }
 
+// The part of `path` after its last separator, '/' and '\\' alike: paths come from either system.
+inline std::string last_path_component(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 }  // namespace sorrel::platform

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "report/report_text.h"
 #include "report/report_values.h"
+#include "report/report_wording.h"
 #include "report/report_writer.h"
 
 namespace sorrel {
@@ -83,11 +84,12 @@ void ReportWriter::write_credprov_file(const std::string& run_dir, const Value& 
   file.line("SORREL PROVIDER STATUS");
   file.line("  * Sorrel components found: " + field_text(cred_data, "sorrel_found", "0") + " of 3");
   file.line();
-  file.line("POTENTIAL CONFLICTS");
+  file.line(std::string(report_wording::CONFLICTS_HEADING));
   const Value conflicts = value_or(cred_data, "conflicts", nullptr);
   if (conflicts.is_array() && !conflicts.empty()) {
     for (const Value& conflict : conflicts) {
-      file.line("  * " + field_text(conflict, "name", "N/A") + " (" + field_text(conflict, "guid", "N/A") + ")");
+      file.line(std::string(report_wording::CONFLICT_ENTRY) + field_text(conflict, "name", "N/A") + " (" +
+                field_text(conflict, "guid", "N/A") + ")");
       file.line("    - Reason: " + field_text(conflict, "reason", "Known conflicting provider"));
     }
     file.line();
@@ -146,7 +148,7 @@ void ReportWriter::write_tls_file(const std::string& run_dir, const Value& tls_d
   file.line();
   for (const auto& [protocol, entry] : as_mapping(tls_data).items()) {
     file.line(protocol + ":");
-    file.line("  - Status: " + field_text(entry, "status", "Unknown"));
+    file.line(std::string(report_wording::TLS_STATUS) + field_text(entry, "status", "Unknown"));
     const Value enabled = value_or(entry, "enabled", nullptr);
     if (!enabled.is_null()) file.line(std::string("  - Enabled: ") + (field_is_true(entry, "enabled") ? "Yes" : "No"));
     file.line();

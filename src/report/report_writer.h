@@ -19,10 +19,14 @@ class ReportWriter : public ReportWriterInterface {
                         char path_separator = platform::path_separator);
 
   void write_sorrel_support_log(const std::string& run_dir, const ReportData& data) const override;
-  void write_credprov_file(const std::string& run_dir, const Value& cred_data) const override;
-  void write_network_file(const std::string& run_dir, const Value& network_data) const override;
-  void write_tls_file(const std::string& run_dir, const Value& tls_data) const override;
-  void write_policy_file(const std::string& run_dir, const Value& policy_data) const override;
+  void write_detail_report(const std::string& run_dir, const std::string&, DetailReport write,
+                           const Value& section) const override {
+    write(*this, run_dir, section);
+  }
+  void write_credprov_file(const std::string& run_dir, const Value& cred_data) const;
+  void write_network_file(const std::string& run_dir, const Value& network_data) const;
+  void write_tls_file(const std::string& run_dir, const Value& tls_data) const;
+  void write_policy_file(const std::string& run_dir, const Value& policy_data) const;
   std::string create_zip(const std::string& run_dir, const std::string& parent_dir) const override;
 
  private:

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "report/report_text.h"
 #include "report/report_values.h"
+#include "report/report_wording.h"
 #include "report/report_writer.h"
 
 namespace sorrel {
@@ -24,7 +25,9 @@ class SupportLog {
   SupportLog(std::string path, const Clock& clock) : file_(std::move(path)), clock_(clock) {}
 
   void separator() { file_.line(SUPPORT_LOG_SEPARATOR); }
-  void message(const std::string& text) { file_.line(report::message_timestamp(clock_()) + " - " + text); }
+  void message(const std::string& text) {
+    file_.line(report::message_timestamp(clock_()) + std::string(report_wording::MESSAGE_SEPARATOR) + text);
+  }
   void plain(const std::string& text) { file_.line(text); }
   void close() { file_.close(); }
 
@@ -56,16 +59,18 @@ void registry_listing(SupportLog& log, const Value& listing, const std::string& 
 
 std::string sync_message(const Value& time_sync) {
   const std::string status = field_text(time_sync, "sync_status", "Unknown");
-  if (status == "Synchronized") return "Time is within valid range of Sorrel Service";
+  if (status == "Synchronized") return std::string(report_wording::TIME_IN_SYNC);
   if (status == "Not Synchronized") {
     const Value skew = value_or(time_sync, "time_skew_seconds", nullptr);
-    const std::string suffix = skew.is_null() ? "" : " (skew: " + display_form(skew) + "s)";
-    return "Time is currently out of Sync with Sorrel Service - verify NTP configuration" + suffix;
+    const std::string suffix =
+        skew.is_null() ? "" : std::string(report_wording::TIME_SKEW_OPEN) + display_form(skew) + "s)";
+    return std::string(report_wording::TIME_OUT_OF_SYNC) + suffix;
   }
   if (status == "Synchronized (NTP source only)") {
-    return "Time source appears to be an NTP server; skew could not be measured (Sorrel API unreachable)";
+    return std::string(report_wording::TIME_NTP_ONLY);
   }
-  return "Time sync status could not be determined (" + status + ") - verify NTP configuration";
+  return std::string(report_wording::TIME_UNDETERMINED_OPEN) + status +
+         std::string(report_wording::TIME_UNDETERMINED_CLOSE);
 }
 
 }  // namespace
@@ -83,13 +88,14 @@ void ReportWriter::write_sorrel_support_log(const std::string& run_dir, const Re
 
   log.separator();
   if (field_text(data.connectivity, "status", "") == "Connected") {
-    log.message("Connectivity Response to Sorrel: OK");
+    log.message(std::string(report_wording::CONNECTIVITY_OK));
   } else {
-    log.message("Connectivity Response to Sorrel failed due to: " + field_text(data.connectivity, "error", "Unknown"));
+    log.message(std::string(report_wording::CONNECTIVITY_FAILED) + field_text(data.connectivity, "error", "Unknown"));
   }
 
   log.separator();
-  log.message("Installed Version: " + field_text(data.sorrel_info, "version", "Not installed"));
+  log.message(std::string(report_wording::INSTALLED_VERSION) +
+              field_text(data.sorrel_info, "version", std::string(report_wording::NOT_INSTALLED)));
   log.message("GPO deployed: " + probes.check_gpo_status());
 
   log.separator();
@@ -98,7 +104,7 @@ void ReportWriter::write_sorrel_support_log(const std::string& run_dir, const Re
 
   log.separator();
   log.message("Host Information");
-  log.message("Hostname: " + field_text(data.system_info, "hostname", "N/A"));
+  log.message(std::string(report_wording::HOSTNAME) + field_text(data.system_info, "hostname", "N/A"));
   log.message("Username: " + environment("USERNAME"));
   log.message("Domain: " + environment("USERDOMAIN"));
   log.message("System Proxy: " + field_text(proxy, "system_proxy", "No System Proxy"));
@@ -112,8 +118,8 @@ void ReportWriter::write_sorrel_support_log(const std::string& run_dir, const Re
   log.message("Timezone: " + field_text(data.time_sync, "timezone", "N/A"));
   log.message("Bluetooth Adapter: " + field_text(data.bluetooth_info, "adapter_name", "N/A"));
   log.message("Bluetooth Version: " + field_text(data.bluetooth_info, "version", "N/A"));
-  log.message("Bluetooth Status: " + field_text(data.bluetooth_info, "status", "N/A"));
-  log.message(std::string("Bluetooth v4.0+ Requirement Met: ") +
+  log.message(std::string(report_wording::BLUETOOTH_STATUS) + field_text(data.bluetooth_info, "status", "N/A"));
+  log.message(std::string(report_wording::BLUETOOTH_REQUIREMENT) +
               (field_is_true(data.bluetooth_info, "meets_requirement") ? "Yes" : "No"));
   log.message("Last Logged On Provider GUID: " + probes.get_last_logon_provider());
   log.message("Was Last Logon Provider Sorrel: " + probes.check_last_logon_was_sorrel());

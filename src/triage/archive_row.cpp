@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/paths.h"
 #include "triage/row_readers.h"
 
 namespace sorrel::triage {
@@ -32,11 +33,6 @@ std::string entry_text(zip_t* archive, const std::string& name, const std::strin
   return {};
 }
 
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 ComputerRow row_from_archive(const std::string& archive_path) {
@@ -46,7 +42,7 @@ ComputerRow row_from_archive(const std::string& archive_path) {
   const std::string support_log = entry_text(archive.get(), "SorrelSupport.log", archive_path);
   ComputerRow row = row_from_reports(support_log, entry_text(archive.get(), "credprov.txt", archive_path),
                                      entry_text(archive.get(), "TLSSettings.txt", archive_path));
-  row.archive_name = file_name(archive_path);
+  row.archive_name = platform::last_path_component(archive_path);
   return row;
 }
 

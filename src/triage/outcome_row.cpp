@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include "platform/paths.h"
 #include "triage/row_readers.h"
 
 namespace sorrel::triage {
@@ -18,11 +19,6 @@ std::optional<bool> flag(const json& object, const char* key) {
   return found->get<bool>();
 }
 
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 ComputerRow row_from_outcome(const json& outcome) {
@@ -34,7 +30,7 @@ ComputerRow row_from_outcome(const json& outcome) {
   row.computer = text(outcome, "computer");
   row.run_failed = text(outcome, "status") != "complete";
   row.run_error = text(outcome, "error");
-  row.archive_name = file_name(text(outcome, "archive_path"));
+  row.archive_name = platform::last_path_component(text(outcome, "archive_path"));
   const auto found = outcome.find("findings");
   if (found == outcome.end() || !found->is_object()) return row;
   const json& findings = *found;

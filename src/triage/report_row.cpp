@@ -1,10 +1,13 @@
 #include <charconv>
 #include <vector>
 
+#include "report/report_wording.h"
 #include "triage/row_readers.h"
 
 namespace sorrel::triage {
 namespace {
+
+namespace wording = report_wording;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -21,8 +24,10 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 // The message of a report line "03/07/2025 02:05:09 PM - message"; plain lines as they are.
 std::string_view message_of(std::string_view line) {
-  const std::size_t dash = line.find(" - ");
-  if (dash == 22 && line.size() > 2 && line[2] == '/') return line.substr(dash + 3);
+  const std::size_t dash = line.find(wording::MESSAGE_SEPARATOR);
+  if (dash == wording::MESSAGE_TIMESTAMP_LENGTH && line.size() > 2 && line[2] == '/') {
+    return line.substr(dash + wording::MESSAGE_SEPARATOR.size());
+  }
   return line;
 }
 
@@ -33,23 +38,23 @@ bool take(std::string_view message, std::string_view prefix, std::string& into) 
 }
 
 void read_time_message(std::string_view message, ComputerRow& row) {
-  if (message.starts_with("Time is within valid range")) {
+  if (message.starts_with(wording::TIME_IN_SYNC)) {
     row.time_sync_status = "Synchronized";
-  } else if (message.starts_with("Time is currently out of Sync")) {
+  } else if (message.starts_with(wording::TIME_OUT_OF_SYNC)) {
     row.time_sync_status = "Not Synchronized";
-    const std::size_t skew = message.find("(skew: ");
+    const std::size_t skew = message.find(wording::TIME_SKEW_OPEN);
     if (skew != std::string_view::npos) {
       long long seconds = 0;
-      const char* begin = message.data() + skew + 7;
+      const char* begin = message.data() + skew + wording::TIME_SKEW_OPEN.size();
       if (std::from_chars(begin, message.data() + message.size(), seconds).ec == std::errc()) {
         row.clock_skew_seconds = static_cast<double>(seconds);
       }
     }
-  } else if (message.starts_with("Time source appears to be an NTP server")) {
+  } else if (message.starts_with(wording::TIME_NTP_ONLY)) {
     row.time_sync_status = "Synchronized (NTP source only)";
-  } else if (message.starts_with("Time sync status could not be determined (")) {
-    const std::string_view rest = message.substr(42);
-    row.time_sync_status = std::string(rest.substr(0, rest.rfind(") - ")));
+  } else if (message.starts_with(wording::TIME_UNDETERMINED_OPEN)) {
+    const std::string_view rest = message.substr(wording::TIME_UNDETERMINED_OPEN.size());
+    row.time_sync_status = std::string(rest.substr(0, rest.rfind(wording::TIME_UNDETERMINED_CLOSE)));
   }
 }
 
@@ -60,18 +65,18 @@ ComputerRow row_from_reports(std::string_view support_log, std::string_view cred
   std::string value;
   for (const std::string_view line : lines_of(support_log)) {
     const std::string_view message = message_of(line);
-    if (message == "Connectivity Response to Sorrel: OK") {
+    if (message == wording::CONNECTIVITY_OK) {
       row.connectivity_status = "Connected";
-    } else if (message.starts_with("Connectivity Response to Sorrel failed due to: ")) {
+    } else if (message.starts_with(wording::CONNECTIVITY_FAILED)) {
       row.connectivity_status = "Failed";
-    } else if (take(message, "Installed Version: ", value)) {
+    } else if (take(message, wording::INSTALLED_VERSION, value)) {
       row.product_version = value;
-      row.product_installed = value != "Not installed";
-    } else if (take(message, "Hostname: ", value)) {
+      row.product_installed = value != wording::NOT_INSTALLED;
+    } else if (take(message, wording::HOSTNAME, value)) {
       row.computer = value;
-    } else if (take(message, "Bluetooth Status: ", value)) {
+    } else if (take(message, wording::BLUETOOTH_STATUS, value)) {
       row.bluetooth_status = value;
-    } else if (take(message, "Bluetooth v4.0+ Requirement Met: ", value)) {
+    } else if (take(message, wording::BLUETOOTH_REQUIREMENT, value)) {
       row.bluetooth_meets_requirement = value == "Yes";
     } else {
       read_time_message(message, row);
@@ -79,10 +84,10 @@ ComputerRow row_from_reports(std::string_view support_log, std::string_view cred
   }
   bool in_conflicts = false;
   for (const std::string_view line : lines_of(credprov)) {
-    if (line == "POTENTIAL CONFLICTS") {
+    if (line == wording::CONFLICTS_HEADING) {
       in_conflicts = true;
-    } else if (in_conflicts && line.starts_with("  * ")) {
-      const std::string_view entry = line.substr(4);
+    } else if (in_conflicts && line.starts_with(wording::CONFLICT_ENTRY)) {
+      const std::string_view entry = line.substr(wording::CONFLICT_ENTRY.size());
       row.conflicts.emplace_back(entry.substr(0, entry.rfind(" (")));
     } else if (in_conflicts && line.empty()) {
       in_conflicts = false;
@@ -90,9 +95,9 @@ ComputerRow row_from_reports(std::string_view support_log, std::string_view cred
   }
   bool in_tls12 = false;
   for (const std::string_view line : lines_of(tls_settings)) {
-    if (line == "TLS 1.2:") {
+    if (line == wording::TLS12_HEADING) {
       in_tls12 = true;
-    } else if (in_tls12 && take(line, "  - Status: ", value)) {
+    } else if (in_tls12 && take(line, wording::TLS_STATUS, value)) {
       row.tls12_state = value;
       in_tls12 = false;
     }

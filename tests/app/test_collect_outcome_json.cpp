@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/collect_fixture.h"
+#include "controller/collection_steps.h"
 #include "support/case_printing.h"
 #include "support/json_schema_check.h"
 
@@ -122,6 +123,24 @@ TEST_P(CollectJsonOutcome, FitsTheDocumentedSchemaAndTellsWhatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, CollectJsonOutcome, ::testing::ValuesIn(json_cases()),
                          [](const ::testing::TestParamInfo<JsonCase>& info) { return std::string(info.param.name); });
+
+// The schema and the documentation name the steps of the run's one list, in its order.
+TEST(CollectJsonOutcome, DocumentedStepNamesAreTheRunsSteps) {
+  std::vector<std::string> names;
+  std::string listed;
+  for (const CollectionStep& step : collection_steps()) {
+    names.push_back(step.name);
+    listed += std::string(listed.empty() ? "" : ", ") + "`" + step.name + "`";
+  }
+  const Json schema = documented_schema();
+  EXPECT_EQ(schema["properties"]["steps"]["items"]["properties"]["name"]["enum"].get<std::vector<std::string>>(),
+            names);
+  std::string document = read_file_bytes(fs::path(SORREL_SOURCE_DIR) / "docs" / "collect-outcome.md");
+  for (char& c : document) {
+    if (c == '\n') c = ' ';
+  }
+  EXPECT_NE(document.find("in this order: " + listed + "."), std::string::npos) << listed;
+}
 
 TEST(CollectJsonOutcome, AFileThatCannotBeWrittenFailsTheRun) {
   TempDir dir;

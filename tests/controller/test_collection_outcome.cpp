@@ -7,44 +7,32 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "report/redaction.h"
+#include "support/collection_fakes.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
 
 namespace sorrel {
 namespace {
 
+using testing::FakeProbes;
+using testing::FakeWriter;
 using testing::RecordingView;
 using testing::TempDir;
 
-class Probes : public DiagnosticsCollectorInterface {
- public:
-  std::string failing;
-  Value get_sorrel_info() const override { return answer("product", {{"installed", true}, {"version", "4.3.1.207"}}); }
-  Value get_system_info() const override { return answer("system", {{"os", "Windows 11 Pro"}}); }
-  Value get_time_sync_info() const override {
-    return answer("time", {{"sync_status", "Not Synchronized"}, {"time_skew_seconds", 135}});
-  }
-  Value get_security_info() const override { return answer("security", Value::object()); }
-  Value get_bluetooth_info() const override {
-    return answer("bluetooth", {{"status", "OK"}, {"version", "4.0"}, {"meets_requirement", true}});
-  }
-  Value get_registry_info() const override { return answer("registry", Value::object()); }
-  Value analyze_credential_providers() const override {
-    return answer("providers", {{"total", 2}, {"conflicts", Value::array({make_conflict_entry("{g}", "Other", "r")})}});
-  }
-  Value get_network_info() const override { return answer("network", Value::object()); }
-  Value check_sorrel_connectivity() const override {
-    return answer("connectivity", {{"status", "Failed"}, {"code", 503}, {"error", "HTTP 503"}});
-  }
-  Value get_policy_info() const override { return answer("policies", Value::object()); }
-  Value get_tls_info() const override { return answer("tls", {{"TLS 1.2", {{"enabled", true}, {"status", "Enabled"}}}}); }
-
- private:
-  Value answer(const std::string& name, Value section) const {
-    if (name == failing) throw std::runtime_error(name + " broke for CONTOSO\\jsmith");
-    return section;
-  }
-};
+std::shared_ptr<FakeProbes> outcome_probes() {
+  auto probes = std::make_shared<FakeProbes>();
+  probes->failure_suffix = " for CONTOSO\\jsmith";
+  probes->answers = {
+      {"sorrel_info", {{"installed", true}, {"version", "4.3.1.207"}}},
+      {"system_info", {{"os", "Windows 11 Pro"}}},
+      {"time_sync", {{"sync_status", "Not Synchronized"}, {"time_skew_seconds", 135}}},
+      {"bluetooth_info", {{"status", "OK"}, {"version", "4.0"}, {"meets_requirement", true}}},
+      {"cred_providers", {{"total", 2}, {"conflicts", Value::array({make_conflict_entry("{g}", "Other", "r")})}}},
+      {"connectivity", {{"status", "Failed"}, {"code", 503}, {"error", "HTTP 503"}}},
+      {"tls_info", {{"TLS 1.2", {{"enabled", true}, {"status", "Enabled"}}}}},
+  };
+  return probes;
+}
 
 class Gatherer : public LogGathererInterface {
  public:
@@ -60,15 +48,11 @@ class Gatherer : public LogGathererInterface {
 };
 
 // Writes one report naming the user, so redaction has something to do, and packs by renaming.
-class Writer : public ReportWriterInterface {
+class Writer : public FakeWriter {
  public:
   void write_sorrel_support_log(const std::string& dir, const ReportData&) const override {
     std::ofstream(std::filesystem::path(dir) / "SorrelSupport.log") << "Username: jsmith\r\n";
   }
-  void write_credprov_file(const std::string&, const Value&) const override {}
-  void write_network_file(const std::string&, const Value&) const override {}
-  void write_tls_file(const std::string&, const Value&) const override {}
-  void write_policy_file(const std::string&, const Value&) const override {}
   std::string create_zip(const std::string& dir, const std::string& parent) const override {
     const auto archive = std::filesystem::path(parent) / "SorrelSupport2026-12-15-10-00-00.zip";
     std::filesystem::rename(dir, archive);  // a folder standing in for the archive
@@ -99,7 +83,7 @@ struct OutcomeRun {
   // Posted callbacks hold the view: run them, so none outlives the test.
   ~OutcomeRun() { view->drain(); }
   std::shared_ptr<TranslatingView> view = std::make_shared<TranslatingView>();
-  std::shared_ptr<Probes> probes = std::make_shared<Probes>();
+  std::shared_ptr<FakeProbes> probes = outcome_probes();
   std::shared_ptr<Gatherer> gatherer = std::make_shared<Gatherer>();
   std::shared_ptr<SorrelSupportToolController> controller;
 };

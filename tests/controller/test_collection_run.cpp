@@ -11,51 +11,35 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "platform/local_time.h"
+#include "support/collection_fakes.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
 
 namespace sorrel {
 namespace {
 
+using testing::FakeProbes;
+using testing::FakeWriter;
 using testing::RecordingView;
 using testing::TempDir;
 
-// Probes with fixed answers; one of them can be told to fail.
-class FixedProbes : public DiagnosticsCollectorInterface {
- public:
-  std::string failing;
-  Value bluetooth = {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}};
-  std::map<std::string, Value> replaced;  // answers in place of the fixed ones, by probe name
-  // Called with each probe's name as it runs.
-  std::function<void(const std::string&)> on_probe;
-
-  Value get_sorrel_info() const override {
-    return answer("get_sorrel_info", {{"installed", true}, {"version", "3.1.0"}});
-  }
-  Value get_system_info() const override { return answer("get_system_info", {{"os", "Windows 11 Pro, 23H2"}}); }
-  Value get_time_sync_info() const override { return answer("get_time_sync_info", {{"sync_status", "Synchronized"}}); }
-  Value get_security_info() const override { return answer("get_security_info", {{"bitlocker", "On"}}); }
-  Value get_bluetooth_info() const override { return answer("get_bluetooth_info", bluetooth); }
-  Value get_registry_info() const override {
-    return answer("get_registry_info",
-                  {{"Host", {{"value", "api.example.test"}, {"type", 1}}}, {"Debug", {{"value", 2}, {"type", 4}}}});
-  }
-  Value analyze_credential_providers() const override { return answer("analyze_credential_providers", {{"total", 7}}); }
-  Value get_network_info() const override { return answer("get_network_info", Value::object()); }
-  Value check_sorrel_connectivity() const override {
-    return answer("check_sorrel_connectivity", {{"status", "Connected"}});
-  }
-  Value get_policy_info() const override { return answer("get_policy_info", Value::object()); }
-  Value get_tls_info() const override { return answer("get_tls_info", {{"TLS 1.2", {{"enabled", true}}}}); }
-
- private:
-  Value answer(const std::string& name, Value section) const {
-    if (on_probe) on_probe(name);
-    if (name == failing) throw std::runtime_error(name + " broke");
-    if (const auto other = replaced.find(name); other != replaced.end()) return other->second;
-    return section;
-  }
-};
+// Probes with fixed answers; tests replace them by section, or make one fail.
+std::shared_ptr<FakeProbes> fixed_probes() {
+  auto probes = std::make_shared<FakeProbes>();
+  probes->answers = {
+      {"sorrel_info", {{"installed", true}, {"version", "3.1.0"}}},
+      {"system_info", {{"os", "Windows 11 Pro, 23H2"}}},
+      {"time_sync", {{"sync_status", "Synchronized"}}},
+      {"security_info", {{"bitlocker", "On"}}},
+      {"bluetooth_info", {{"adapter_found", true}, {"version", "5.0"}, {"status", "OK"}}},
+      {"registry_info",
+       {{"Host", {{"value", "api.example.test"}, {"type", 1}}}, {"Debug", {{"value", 2}, {"type", 4}}}}},
+      {"cred_providers", {{"total", 7}}},
+      {"connectivity", {{"status", "Connected"}}},
+      {"tls_info", {{"TLS 1.2", {{"enabled", true}}}}},
+  };
+  return probes;
+}
 
 class FixedGatherer : public LogGathererInterface {
  public:
@@ -72,42 +56,11 @@ class FixedGatherer : public LogGathererInterface {
   }
 };
 
-// Records the writer calls and what the support log was given; can fail at a named call.
-class RecordingWriter : public ReportWriterInterface {
- public:
-  std::string failing;
-  mutable std::mutex mutex;
-  mutable std::vector<std::string> calls;
-  mutable std::set<std::thread::id> threads;
-  mutable ReportData report;
-
-  void write_sorrel_support_log(const std::string& dir, const ReportData& data) const override {
-    record("write_sorrel_support_log", dir);
-    report = data;
-  }
-  void write_credprov_file(const std::string& dir, const Value&) const override { record("write_credprov_file", dir); }
-  void write_network_file(const std::string& dir, const Value&) const override { record("write_network_file", dir); }
-  void write_tls_file(const std::string& dir, const Value&) const override { record("write_tls_file", dir); }
-  void write_policy_file(const std::string& dir, const Value&) const override { record("write_policy_file", dir); }
-  std::string create_zip(const std::string& dir, const std::string& parent) const override {
-    record("create_zip", dir);
-    return (std::filesystem::path(parent) / "SorrelSupport.zip").string();
-  }
-
- private:
-  void record(const std::string& name, const std::string& dir) const {
-    std::lock_guard lock(mutex);
-    calls.push_back(name);
-    threads.insert(std::this_thread::get_id());
-    if (name == failing) throw std::runtime_error("disk full while writing " + dir);
-  }
-};
-
 struct CollectionUnderTest {
   std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
-  std::shared_ptr<FixedProbes> probes = std::make_shared<FixedProbes>();
+  std::shared_ptr<FakeProbes> probes = fixed_probes();
   std::shared_ptr<FixedGatherer> gatherer = std::make_shared<FixedGatherer>();
-  std::shared_ptr<RecordingWriter> writer = std::make_shared<RecordingWriter>();
+  std::shared_ptr<FakeWriter> writer = std::make_shared<FakeWriter>();
   std::shared_ptr<SorrelSupportToolController> controller;
 
   explicit CollectionUnderTest(CollectionParams params) {
@@ -203,9 +156,9 @@ TEST(CollectionRun, ReportsEveryStepInOrderWithEverythingOn) {
                                                    "Please send this file to Sorrel Support."};
   EXPECT_EQ(run.view->lines, expected_lines);
 
-  const std::vector<std::string> expected_writes = {"write_sorrel_support_log", "write_credprov_file",
-                                                    "write_network_file",       "write_policy_file",
-                                                    "write_tls_file",           "create_zip"};
+  const std::vector<std::string> expected_writes = {"SorrelSupport.log",   "credprov.txt",
+                                                    "NetworkSettings.txt", "SorrelPolicyAnalysis.txt",
+                                                    "TLSSettings.txt",     "create_zip"};
   EXPECT_EQ(run.writer->calls, expected_writes);
   EXPECT_TRUE(run.view->summary_button_visible);
   EXPECT_TRUE(run.view->results_visible);
@@ -237,7 +190,7 @@ TEST(CollectionRun, OptionsOffSkipStepsAndLines) {
   EXPECT_FALSE(run.controller->collected_data.snapshot().contains("tls_info"));
   EXPECT_TRUE(run.writer->report.tls_info.empty());
   EXPECT_FALSE(run.writer->report.sorrel_log_copied);
-  EXPECT_EQ(std::count(run.writer->calls.begin(), run.writer->calls.end(), "write_tls_file"), 0);
+  EXPECT_EQ(std::count(run.writer->calls.begin(), run.writer->calls.end(), "TLSSettings.txt"), 0);
 }
 
 TEST(CollectionRun, EventLogLineSaysWhetherAnyExportWorked) {
@@ -265,7 +218,7 @@ TEST(CollectionRun, BluetoothVersionDisplay) {
   for (const auto& c : cases) {
     TempDir dir;
     CollectionUnderTest run(params_in(dir, false, false, false));
-    run.probes->bluetooth = c.section;
+    run.probes->answers["bluetooth_info"] = c.section;
     run.go();
     EXPECT_EQ(run.view->lines.at(5), c.line);
   }
@@ -287,28 +240,28 @@ TEST(CollectionRun, ResultLinesShowValuesInTheirDisplayForm) {
   const Value version_bytes = Value::binary({52, 46, 50});
   struct Case {
     std::string label;
-    std::map<std::string, Value> answers;
+    std::map<std::string, Value> answers;  // by section
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
       {"absent fields take the line defaults",
-       {{"get_sorrel_info", Value::object()},
-        {"get_system_info", Value::object()},
-        {"get_time_sync_info", Value::object()},
-        {"get_security_info", Value::object()},
-        {"get_bluetooth_info", Value::object()},
-        {"analyze_credential_providers", Value::object()},
-        {"check_sorrel_connectivity", Value::object()}},
+       {{"sorrel_info", Value::object()},
+        {"system_info", Value::object()},
+        {"time_sync", Value::object()},
+        {"security_info", Value::object()},
+        {"bluetooth_info", Value::object()},
+        {"cred_providers", Value::object()},
+        {"connectivity", Value::object()}},
        {"Sorrel Version: Not found", "OS: Unknown", "Time sync: Unknown", "BitLocker: Unknown",
         "Bluetooth: Unknown (N/A)", "Credential providers: 0 found", "Sorrel connectivity: Unknown"}},
       {"bytes, lists, null, flags and numbers",
-       {{"get_sorrel_info", {{"version", version_bytes}}},
-        {"get_system_info", {{"os", Value::array({"4.2.1", "beta"})}}},
-        {"get_time_sync_info", {{"sync_status", nullptr}}},
-        {"get_security_info", {{"bitlocker", true}}},
-        {"get_bluetooth_info", {{"status", Value::array()}, {"version", version_bytes}}},
-        {"analyze_credential_providers", {{"total", Value(std::uint64_t{4294967295U})}}},
-        {"check_sorrel_connectivity", {{"status", nullptr}}}},
+       {{"sorrel_info", {{"version", version_bytes}}},
+        {"system_info", {{"os", Value::array({"4.2.1", "beta"})}}},
+        {"time_sync", {{"sync_status", nullptr}}},
+        {"security_info", {{"bitlocker", true}}},
+        {"bluetooth_info", {{"status", Value::array()}, {"version", version_bytes}}},
+        {"cred_providers", {{"total", Value(std::uint64_t{4294967295U})}}},
+        {"connectivity", {{"status", nullptr}}}},
        {"Sorrel Version: b'4.2'", "OS: ['4.2.1', 'beta']", "Time sync: None", "BitLocker: True",
         "Bluetooth: [] (vb'4.2')", "Credential providers: 4294967295 found", "Sorrel connectivity: None"}},
   };
@@ -316,7 +269,7 @@ TEST(CollectionRun, ResultLinesShowValuesInTheirDisplayForm) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     CollectionUnderTest run(params_in(dir, false, false, false));
-    run.probes->replaced = c.answers;
+    for (const auto& [section, answer] : c.answers) run.probes->answers[section] = answer;
     run.go();
     EXPECT_EQ(value_lines(*run.view), c.lines);
   }
@@ -344,14 +297,14 @@ TEST(CollectionRun, EmptyOutputPathIsTheWorkingFolder) {
 TEST(CollectionRun, FailureInTheThirdProbeKeepsTheSectionsBeforeIt) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, true, true, true));
-  run.probes->failing = "get_time_sync_info";
+  run.probes->failing = "time_sync";
   run.go();
   const Value data = run.controller->collected_data.snapshot();
   EXPECT_EQ(data.size(), 2U);
   EXPECT_TRUE(data.contains("sorrel_info"));
   EXPECT_TRUE(data.contains("system_info"));
-  EXPECT_EQ(run.view->lines.back(), "ERROR: get_time_sync_info broke");
-  EXPECT_EQ(run.view->statuses.back().text, "Error: get_time_sync_info broke");
+  EXPECT_EQ(run.view->lines.back(), "ERROR: time_sync broke");
+  EXPECT_EQ(run.view->statuses.back().text, "Error: time_sync broke");
   EXPECT_DOUBLE_EQ(run.view->statuses.back().fraction, 0.0);
   EXPECT_FALSE(run.view->summary_button_visible);
   EXPECT_TRUE(run.view->collect_enabled);
@@ -361,7 +314,7 @@ TEST(CollectionRun, FailureInTheThirdProbeKeepsTheSectionsBeforeIt) {
 TEST(CollectionRun, WriterFailureKeepsEverySectionAndNoArchive) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, true, false, false));
-  run.writer->failing = "write_network_file";
+  run.writer->failing = "NetworkSettings.txt";
   run.go();
   EXPECT_EQ(run.controller->collected_data.snapshot().size(), 11U);
   EXPECT_EQ(std::count(run.writer->calls.begin(), run.writer->calls.end(), "create_zip"), 0);
@@ -430,7 +383,7 @@ TEST(CollectionRun, StoppedRunEndsAtTheNextStepAndLeavesNoRunFolder) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, true, true, true));
   run.probes->on_probe = [&](const std::string& name) {
-    if (name == "get_time_sync_info") run.controller->stop_collection();  // the user closes the window
+    if (name == "time_sync") run.controller->stop_collection();  // the user closes the window
   };
   run.go();
   EXPECT_TRUE(std::filesystem::exists(run.view->options.output_path));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "controller/collection_steps.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "support/recording_view.h"
 
@@ -38,7 +39,7 @@ class DemoRepairs : public ::testing::Test {
 
 TEST_F(DemoRepairs, RadioComesBackAfterReenabling) {
   const DiagnosticsCollectorInterface& probes = *controller->services().probes;
-  EXPECT_EQ(probes.get_bluetooth_info()["status"], "Error");
+  EXPECT_EQ(probe_section(probes, "bluetooth_info")["status"], "Error");
   controller->recheck_bt_status();
   EXPECT_EQ(verdict_of("set_bt_action_status").rfind("\u2713 Adapter is now OK", 0), 0U);
   EXPECT_EQ(controller->collected_data.section("bluetooth_info")["status"], "OK");
@@ -46,7 +47,7 @@ TEST_F(DemoRepairs, RadioComesBackAfterReenabling) {
 
 TEST_F(DemoRepairs, ConnectionFailsOnceThenPasses) {
   const DiagnosticsCollectorInterface& probes = *controller->services().probes;
-  const Value first = probes.check_sorrel_connectivity();
+  const Value first = probe_section(probes, "connectivity");
   EXPECT_EQ(first["status"], "Failed");
   EXPECT_EQ(first["code"], 503);
   controller->recheck_connectivity();

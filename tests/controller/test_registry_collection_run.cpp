@@ -5,6 +5,7 @@
 
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/registry_test_machine.h"
+#include "support/collection_fakes.h"
 #include "support/recording_view.h"
 
 namespace sorrel {
@@ -19,32 +20,24 @@ const std::string PRODUCT_MACHINE = std::string(SORREL_TEST_MACHINES) + "/regist
 
 // The registry probes for real; the probes that run console tools answer with empty sections, as
 // they are not what these runs look at.
-class RegistryProbes : public DiagnosticsCollectorInterface {
+class RegistryProbes : public testing::FakeProbes {
  public:
   explicit RegistryProbes(const DiagnosticsCollector& collector) : collector_(collector) {}
-  Value get_sorrel_info() const override { return collector_.get_sorrel_info(); }
-  Value get_system_info() const override { return Value::object(); }
-  Value get_time_sync_info() const override { return Value::object(); }
-  Value get_security_info() const override { return Value::object(); }
-  Value get_bluetooth_info() const override { return Value::object(); }
-  Value get_registry_info() const override { return collector_.get_registry_info(); }
-  Value analyze_credential_providers() const override { return collector_.analyze_credential_providers(); }
-  Value get_network_info() const override { return Value::object(); }
-  Value check_sorrel_connectivity() const override { return Value::object(); }
-  Value get_policy_info() const override { return collector_.get_policy_info(); }
-  Value get_tls_info() const override { return collector_.get_tls_info(); }
+
+ protected:
+  Value answer(const std::string& section, Probe probe) const override {
+    for (const char* registry : {"sorrel_info", "registry_info", "cred_providers", "policy_info", "tls_info"}) {
+      if (section == registry) return probe(collector_);
+    }
+    return Value::object();
+  }
 
  private:
   const DiagnosticsCollector& collector_;
 };
 
-class DiscardingWriter : public ReportWriterInterface {
+class DiscardingWriter : public testing::FakeWriter {
  public:
-  void write_sorrel_support_log(const std::string&, const ReportData&) const override {}
-  void write_credprov_file(const std::string&, const Value&) const override {}
-  void write_network_file(const std::string&, const Value&) const override {}
-  void write_tls_file(const std::string&, const Value&) const override {}
-  void write_policy_file(const std::string&, const Value&) const override {}
   std::string create_zip(const std::string& dir, const std::string&) const override { return dir + ".zip"; }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "support/collection_fakes.h"
 #include "support/probe_machine.h"
 #include "support/recording_view.h"
 
@@ -22,31 +23,26 @@ using testing::ProbeMachine;
 using testing::RecordingView;
 
 // Probes with scripted answers; the Bluetooth answers come in turn, the last repeating.
-class ScriptedProbes : public DiagnosticsCollectorInterface {
+class ScriptedProbes : public testing::FakeProbes {
  public:
   std::vector<Value> bluetooth = {Value::object()};
   Value connectivity = Value::object();
   bool bluetooth_breaks = false;
   bool connectivity_breaks = false;
 
-  Value get_sorrel_info() const override { return Value::object(); }
-  Value get_system_info() const override { return Value::object(); }
-  Value get_time_sync_info() const override { return Value::object(); }
-  Value get_security_info() const override { return Value::object(); }
-  Value get_bluetooth_info() const override {
-    if (bluetooth_breaks) throw std::runtime_error("Bluetooth probe broke");
-    std::lock_guard lock(mutex_);
-    return bluetooth.at(std::min(next_++, bluetooth.size() - 1));
+ protected:
+  Value answer(const std::string& section, Probe probe) const override {
+    if (section == "bluetooth_info") {
+      if (bluetooth_breaks) throw std::runtime_error("Bluetooth probe broke");
+      std::lock_guard lock(mutex_);
+      return bluetooth.at(std::min(next_++, bluetooth.size() - 1));
+    }
+    if (section == "connectivity") {
+      if (connectivity_breaks) throw std::runtime_error("connectivity probe broke");
+      return connectivity;
+    }
+    return FakeProbes::answer(section, probe);
   }
-  Value get_registry_info() const override { return Value::object(); }
-  Value analyze_credential_providers() const override { return Value::object(); }
-  Value get_network_info() const override { return Value::object(); }
-  Value check_sorrel_connectivity() const override {
-    if (connectivity_breaks) throw std::runtime_error("connectivity probe broke");
-    return connectivity;
-  }
-  Value get_policy_info() const override { return Value::object(); }
-  Value get_tls_info() const override { return Value::object(); }
 
  private:
   mutable std::mutex mutex_;

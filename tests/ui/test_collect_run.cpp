@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "controller/sorrel_support_tool_controller.h"
+#include "support/collection_fakes.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -22,23 +23,25 @@ using testing::TempDir;
 
 // Probes with fixed answers. The first waits until the test opens `gate`, so the test can look at
 // the window while the run is under way.
-class GatedProbes : public DiagnosticsCollectorInterface {
+class GatedProbes : public testing::FakeProbes {
  public:
-  std::shared_future<void> gate;
-  Value get_sorrel_info() const override {
-    gate.wait();
-    return {{"version", "3.1.0"}};
+  GatedProbes() {
+    answers = {{"sorrel_info", {{"version", "3.1.0"}}},
+               {"system_info", {{"os", "Windows 11 Pro"}}},
+               {"time_sync", {{"sync_status", "Synchronized"}}},
+               {"security_info", {{"bitlocker", "On"}}},
+               {"bluetooth_info", {{"status", "OK"}, {"version", "5.0"}}},
+               {"registry_info", {{"Host", "h"}, {"Debug", 1}}},
+               {"cred_providers", {{"total", 7}}},
+               {"connectivity", {{"status", "Connected"}}}};
   }
-  Value get_system_info() const override { return {{"os", "Windows 11 Pro"}}; }
-  Value get_time_sync_info() const override { return {{"sync_status", "Synchronized"}}; }
-  Value get_security_info() const override { return {{"bitlocker", "On"}}; }
-  Value get_bluetooth_info() const override { return {{"status", "OK"}, {"version", "5.0"}}; }
-  Value get_registry_info() const override { return {{"Host", "h"}, {"Debug", 1}}; }
-  Value analyze_credential_providers() const override { return {{"total", 7}}; }
-  Value get_network_info() const override { return Value::object(); }
-  Value check_sorrel_connectivity() const override { return {{"status", "Connected"}}; }
-  Value get_policy_info() const override { return Value::object(); }
-  Value get_tls_info() const override { return Value::object(); }
+  std::shared_future<void> gate;
+
+ protected:
+  Value answer(const std::string& section, Probe probe) const override {
+    if (section == "sorrel_info") gate.wait();
+    return FakeProbes::answer(section, probe);
+  }
 };
 
 class QuietGatherer : public LogGathererInterface {
@@ -52,15 +55,10 @@ class QuietGatherer : public LogGathererInterface {
   }
 };
 
-// Writes nothing but a marker; the archive is a real file, or a failure when told.
-class MarkerWriter : public ReportWriterInterface {
+// Writes nothing; the archive is a real file's name, or a failure when told.
+class MarkerWriter : public testing::FakeWriter {
  public:
   bool fail_archive = false;
-  void write_sorrel_support_log(const std::string&, const ReportData&) const override {}
-  void write_credprov_file(const std::string&, const Value&) const override {}
-  void write_network_file(const std::string&, const Value&) const override {}
-  void write_tls_file(const std::string&, const Value&) const override {}
-  void write_policy_file(const std::string&, const Value&) const override {}
   std::string create_zip(const std::string&, const std::string& parent) const override {
     if (fail_archive) throw std::runtime_error("No space left on device");
     return (std::filesystem::path(parent) / "SorrelSupport20231114.zip").string();

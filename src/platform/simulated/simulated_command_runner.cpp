@@ -7,15 +7,11 @@
 #include <system_error>
 
 #include "common/text.h"
+#include "platform/paths.h"
 #include "platform/posix/process_runner.h"
 
 namespace sorrel::platform {
 namespace {
-
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string fresh_state_file() {
   static std::atomic<unsigned> serial{0};
@@ -45,9 +41,9 @@ SimulatedCommandRunner::~SimulatedCommandRunner() {
 
 CommandResult SimulatedCommandRunner::run_hidden(const std::string& program, const std::vector<std::string>& args,
                                                  int timeout_seconds) const {
-  const std::string name = file_name(program);
+  const std::string name = last_path_component(program);
   for (const auto& absent : absent_tools_) {
-    if (iequals_ascii(file_name(absent), name)) {
+    if (iequals_ascii(last_path_component(absent), name)) {
       CommandResult result;
       result.outcome = CommandOutcome::failed_to_start;
       result.message = "The system cannot find the file specified.";

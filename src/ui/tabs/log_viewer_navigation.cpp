@@ -112,8 +112,8 @@ void LogViewerTab::go_to_row(std::size_t row) {
 
 void LogViewerTab::go_to_time() {
   const std::string text = lv_goto_entry->text().trimmed().toStdString();
-  const auto value = _parse_user_datetime(text, false);
-  const bool valid = !text.empty() && value.has_value();
+  const auto time = user_datetime_seconds(text);
+  const bool valid = !text.empty() && time.has_value();
   if (lv_goto_entry->property("invalid").toBool() != !valid) {
     lv_goto_entry->setProperty("invalid", !valid);
     lv_goto_entry->style()->unpolish(lv_goto_entry);
@@ -128,16 +128,13 @@ void LogViewerTab::go_to_time() {
     show_feedback("Go to: no lines shown");
     return;
   }
-  const std::int64_t time = local_seconds(value->year, static_cast<unsigned>(value->month),
-                                          static_cast<unsigned>(value->day), static_cast<unsigned>(value->hour),
-                                          static_cast<unsigned>(value->minute), static_cast<unsigned>(value->second));
-  if (const auto row = first_row_at_or_after(lines, time)) {
+  if (const auto row = first_row_at_or_after(lines, *time)) {
     go_to_row(*row);
     show_feedback({});
     return;
   }
   go_to_row(lines.size() - 1);
-  show_feedback("No shown line at or after " + header_form(time) + ": went to the last line");
+  show_feedback("No shown line at or after " + header_form(*time) + ": went to the last line");
 }
 
 void LogViewerTab::show_timeline(std::shared_ptr<const LogTimeline> timeline) {
