@@ -70,6 +70,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   // Result lines carry tokens instead of personal data when redacting.
   const auto say = [&](const std::string& text) { _log(redactor ? redactor->redact(text) : text); };
   const auto keep = [&](const std::string& key, Value section) {
+    if (redactor) gather_identities(section, *redactor);  // before any line of it is shown
     collected_data.store(key, section);
     return section;
   };
