@@ -138,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // No identity (replaced wherever it stands: not a common word) stands as a word afterwards,
   // unless a kept text holds it.
-  for (const auto& [kind, value] : identities) {
+  for (const auto& identity : identities) {
+    const std::string& value = identity.second;
     const std::string key = sorrel::folded(value);
     if (sorrel::is_common_word(key) || sorrel::is_builtin_name(key) || key.size() < 2) continue;
     if (std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return contains_folded(k, value); }))

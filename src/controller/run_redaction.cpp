@@ -71,6 +71,11 @@ void gather_proxy_hosts(std::string_view setting, Redactor& redactor) {
     if (entry.empty() || entry.front() == '<' || entry.front() == '[' || is_dotted_number(entry)) continue;
     if (entry.find('.') == std::string_view::npos && !has_port) continue;  // a word of a sentence
     redactor.add_identity(domain ? IdentityKind::domain : IdentityKind::host, std::string(entry));
+    // "proxy.corp.example": the organisation's DNS suffix is named too.
+    const std::size_t dot = entry.find('.');
+    if (!domain && dot != std::string_view::npos && entry.find('.', dot + 1) != std::string_view::npos) {
+      redactor.add_identity(IdentityKind::domain, std::string(entry.substr(dot + 1)));
+    }
   }
 }
 

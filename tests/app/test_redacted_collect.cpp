@@ -186,8 +186,9 @@ TEST(RedactedCollect, IdentitiesPlantedInEveryFormSurviveNowhere) {
   const std::string stamp = log.substr(log.rfind('\n', log.size() - 2) + 1, 17);
   for (const char* line : {
            "[Info] Logon attempt: CORP\\kwagner",
-           "[Info] Profile C:\\Users\\ZOË\\AppData and C:\\Users\\Zoe\xCC\x88\\Desktop, MÜNCHEN office",
-           "[Debug] Roaming share \\\\FILESRV01\\profiles$ for 山田 太郎",
+           "[Info] Profile C:\\Users\\ZOË\\AppData and C:\\Users\\Zoe\xCC\x88\\Desktop, MÜNCHEN.LOCAL office",
+           "[Debug] Roaming share \\\\FILESRV01\\profiles$, C:\\Users\\山田 太郎\\Documents",
+           "[Info] 山田 太郎 logged on",
            "[Debug] Agent version 4.3.1.207, proxy 10.9.8.5:3128, fallback http://svc:Passw0rd@10.20.30.40:3128",
            "[Debug] Radio MAC 3CA62F118ED4. Peer fe80::aa:bb:cc:dd. Hive s-1-5-21-5-6-7-1001_Classes loaded",
            "[Debug] Adapter 3c:a6:2f:11:8e:d5: gateway FE80::1C2D:3E4F:5A6B:7C8D: mail k.wagner@corp-mail.example.",
@@ -265,7 +266,7 @@ TEST(RedactedCollect, IdentitiesPlantedInEveryFormSurviveNowhere) {
   // What support needs stays: versions, GUIDs, times, ports, the API host, ordinary words.
   for (const char* kept :
        {"4.3.1.207", "{6A0F93C2-1B5E-4D7A-9E21-C4B7D0A38F15}", "23:41:44", ":3128", "port 443", "PC/SC smart card",
-        "admin approval mode", " IT policy", "Logon attempt: domain-", "http://***@ip-", "Host: s"}) {
+        "admin approval mode", " IT policy", "Logon attempt: domain-", "http://***@ip-", ": (REG_SZ)         s\r\n"}) {
     EXPECT_NE(all.find(kept), std::string::npos) << kept;
   }
   const auto outcome = nlohmann::json::parse(outcome_text);
@@ -273,7 +274,8 @@ TEST(RedactedCollect, IdentitiesPlantedInEveryFormSurviveNowhere) {
   ASSERT_TRUE(outcome["findings"]["credential_provider_conflicts"].is_array());
   bool bridge = false;
   for (const auto& conflict : outcome["findings"]["credential_provider_conflicts"]) {
-    bridge = bridge || conflict["name"].get<std::string>().rfind("Citrix bridge on host-1 for domain-", 0) == 0;
+    const std::string name = conflict["name"].get<std::string>();
+    bridge = bridge || (name.rfind("Citrix bridge on host-", 0) == 0 && name.find(" for domain-") != std::string::npos);
   }
   EXPECT_TRUE(bridge) << outcome["findings"].dump(2);
 }
