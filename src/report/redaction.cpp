@@ -140,6 +140,11 @@ std::string normalised(IdentityKind kind, std::string_view value) {
     return key;
   }
   if (kind == IdentityKind::ip && value.find(':') != std::string_view::npos) return ipv6_key(value);
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string key(value);
+    for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return key;
+  }
   return folded(value);
 }
 
@@ -221,7 +226,7 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
 }
 
 std::string Redactor::token_locked(IdentityKind kind, std::string_view value) {
-  const auto key = std::make_pair(static_cast<int>(kind), normalised(kind, value));
+  const std::string key = static_cast<char>('a' + static_cast<int>(kind)) + normalised(kind, value);
   if (const auto found = tokens_.find(key); found != tokens_.end()) return found->second;
   const std::string token =
       std::string(identity_kind_name(kind)) + "-" + std::to_string(++counters_[static_cast<int>(kind)]);
@@ -359,7 +364,7 @@ std::string Redactor::map_text() const {
 
 std::string Redactor::token_of(IdentityKind kind, const std::string& value) const {
   std::lock_guard lock(mutex_);
-  const auto found = tokens_.find(std::make_pair(static_cast<int>(kind), normalised(kind, value)));
+  const auto found = tokens_.find(static_cast<char>('a' + static_cast<int>(kind)) + normalised(kind, value));
   return found == tokens_.end() ? std::string() : found->second;
 }
 

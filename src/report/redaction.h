@@ -76,7 +76,7 @@ class Redactor {
   std::unordered_map<std::string, std::size_t> literal_index_;  // folded -> literals_
   std::unique_ptr<LiteralMatcher> matcher_;                     // rebuilt when literals_ changed
   bool matcher_stale_ = true;
-  std::map<std::pair<int, std::string>, std::string> tokens_;  // (kind, normalised value) -> token
+  std::unordered_map<std::string, std::string> tokens_;  // kind letter + normalised value -> token
   std::map<int, int> counters_;
   std::vector<std::pair<std::string, std::string>> map_;  // token, first value seen
 };
