@@ -1,7 +1,8 @@
 #include <fcntl.h>
 #include <io.h>
-#include <sddl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <cerrno>
 
