@@ -62,7 +62,8 @@ fi
 
 if [ ! -f "$stamps/utf8proc" ]; then
   source_dir="$(fetch_source utf8proc "$sources")"
-  # Its CMake build installs no pkg-config file; a static library needs UTF8PROC_STATIC where it is used.
+  # The pkg-config file it installs names UTF8PROC_EXPORTS (building a DLL); users of the static
+  # library need UTF8PROC_STATIC instead, so it is written anew.
   build_static utf8proc "$source_dir" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF
   version="$(sed -n 's/^project *( *utf8proc VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt" | head -n 1)"
   mkdir -p "$prefix/lib/pkgconfig"
