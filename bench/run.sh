@@ -13,7 +13,7 @@ if [ "${1:-}" = --save ]; then
   shift
 fi
 scripts/install-packages.sh cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev libpcre2-dev \
-  libzip-dev zlib1g-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev python3 zip
+  libzip-dev zlib1g-dev libutf8proc-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev python3 zip
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORREL_BUILD_BENCH=ON -DSORREL_BUILD_TESTS=OFF >&2
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then

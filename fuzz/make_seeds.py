@@ -62,6 +62,14 @@ def seeds():
     yield "fuzz_powershell_records", {"deep": deep_json, "deep-objects": b'{"a":' * 100000 + b"1" + b"}" * 100000}
     yield "fuzz_command_line", {"long": b"powershell.exe -Command " + b'"a b\\" c" ' * 100000}
     yield "fuzz_user_datetime", {"long": b"03/14/24 " + b" " * LONG + b"09:26:53"}
+    # Pieces of up to 32 input bytes (a choice byte, a length byte, the bytes) after the names.
+    piece = lambda text: b"\x02" + bytes([len(text)]) + text
+    yield "fuzz_redaction", {
+        "many-addresses": b"\x03" * 64 + piece(b"10.20.30.40 192.168.1.7 10.9.8.5") * 60000,
+        "many-shapes": b"\x03" * 64 + (piece(b"fe80::1c2d:3e4f 3CA62F118ED4 a@b.example") +
+                                        piece(b"CORP\\kwagner C:\\Users\\x\\ Host: PC")) * 30000,
+        "long-word": b"\x03" * 64 + piece(b"a" * 32) * 60000,
+    }
 
 
 def main():

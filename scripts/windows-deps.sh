@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless collector's libraries for the mingw-w64 cross build, installed into
 # <build-dir>/mingw-prefix: nlohmann/json's headers from Debian's package, zlib from Debian's mingw
-# package, PCRE2 (8-bit) and libzip built statically from Debian's source packages. Libraries that
+# package, PCRE2 (8-bit), libzip and utf8proc built statically from Debian's source packages. Libraries that
 # are already installed there are not built again.
 # Usage: scripts/windows-deps.sh BUILD-DIR
 set -euo pipefail
@@ -39,7 +39,7 @@ build_static() {
   cmake --install "$build_dir/deps-build/$name" >&2
 }
 
-if [ ! -f "$stamps/pcre2" ] || [ ! -f "$stamps/libzip" ]; then
+if [ ! -f "$stamps/pcre2" ] || [ ! -f "$stamps/libzip" ] || [ ! -f "$stamps/utf8proc" ]; then
   enable_source_packages
 fi
 
@@ -58,4 +58,25 @@ if [ ! -f "$stamps/libzip" ]; then
     -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
     -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
   basename "$source_dir" >"$stamps/libzip"
+fi
+
+if [ ! -f "$stamps/utf8proc" ]; then
+  source_dir="$(fetch_source utf8proc "$sources")"
+  # The pkg-config file it installs names UTF8PROC_EXPORTS (building a DLL); users of the static
+  # library need UTF8PROC_STATIC instead, so it is written anew.
+  build_static utf8proc "$source_dir" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF
+  version="$(sed -n 's/^project *( *utf8proc VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt" | head -n 1)"
+  mkdir -p "$prefix/lib/pkgconfig"
+  cat >"$prefix/lib/pkgconfig/libutf8proc.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libutf8proc
+Description: UTF8 processing
+Version: ${version:-2}
+Libs: -L\${libdir} -lutf8proc
+Cflags: -I\${includedir} -DUTF8PROC_STATIC
+PC
+  basename "$source_dir" >"$stamps/utf8proc"
 fi

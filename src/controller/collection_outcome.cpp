@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "controller/collection_steps.h"
+#include "controller/run_redaction.h"
 #include "report/redaction.h"
 
 namespace sorrel {
@@ -96,11 +97,6 @@ std::string iso_time(std::chrono::system_clock::time_point when) {
   return buffer;
 }
 
-Value redacted_texts(const Value& value, Redactor* redactor) {
-  if (!redactor || !value.is_string()) return value;
-  return redactor->redact(value.get<std::string>());
-}
-
 }  // namespace
 
 Value outcome_json(const CollectionOutcome& outcome, const std::string& tool_version) {
@@ -130,13 +126,9 @@ Value outcome_json(const CollectionOutcome& outcome, const std::string& tool_ver
     steps.push_back(std::move(entry));
   }
   document["steps"] = std::move(steps);
-  // Versions and status words are no one's data (and a version such as 4.3.1.207 would read as an
-  // address without its context); only the connectivity error may quote a name or an address.
-  Value findings = outcome.findings;
-  if (redactor && findings.is_object() && findings.contains("connectivity_error")) {
-    findings["connectivity_error"] = redacted_texts(findings["connectivity_error"], redactor);
-  }
-  document["findings"] = std::move(findings);
+  // Every text of the findings may quote a name (a credential provider's, an error's); versions stay
+  // as the run's records stated them.
+  document["findings"] = redactor ? redacted_value(outcome.findings, *redactor) : outcome.findings;
   return document;
 }
 

@@ -95,6 +95,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
           if (!started) say("Starting diagnostic collection...");
           started = true;
           const Value section = probes.run_probe(entry.section, entry.probe);
+          if (redactor) gather_identities(section, *redactor);  // before any line of it is shown
           collected_data.store(entry.section, section);
           if (entry.report) report.*entry.report = section;
           // Support needs the API host, so it is never replaced, whatever it holds.

@@ -35,7 +35,8 @@ TEST(RedactionShapes, FindPersonalDataAndLeaveVersionsTimesAndNamesAlone) {
       {"Link-local IPv6 Address . . . . . : fe80::1c2d:3e4f:5a6b:7c8d%14", {"fe80::1c2d:3e4f:5a6b:7c8d"}},
       {"IPv6 2001:0db8:85a3:0000:0000:8a2e:0370:7334 up", {"2001:0db8:85a3:0000:0000:8a2e:0370:7334"}},
       {"S-1-5-21-3623811015-3361044348-30300820-1013", {"S-1-5-21-3623811015-3361044348-30300820-1013"}},
-      {"HKEY_USERS\\S-1-12-1-2045326133-1234567890-123456789-987654321\\Software", {"S-1-12-1-2045326133-1234567890-123456789-987654321"}},
+      {"HKEY_USERS\\S-1-12-1-2045326133-1234567890-123456789-987654321\\Software",
+       {"S-1-12-1-2045326133-1234567890-123456789-987654321"}},
       {"UPN: jane.doe@contoso.com.", {"jane.doe@contoso.com"}},
       {"[Info] Primary authentication succeeded for CONTOSO\\jsmith", {"CONTOSO", "jsmith"}},
       {"[Warning] Second factor timed out for CONTOSO\\jsmith; retrying", {"CONTOSO", "jsmith"}},
@@ -44,6 +45,23 @@ TEST(RedactionShapes, FindPersonalDataAndLeaveVersionsTimesAndNamesAlone) {
       {"log saved under C:\\Users\\jsmith as before", {"jsmith"}},
       {"[Info] Sending push to device 'iPhone 15' (DPQZ7W0X1Y2Z3A4B5C6D)", {"iPhone 15", "DPQZ7W0X1Y2Z3A4B5C6D"}},
       {"Paired device \"Galaxy Buds2\" connected", {"Galaxy Buds2"}},
+      // the forms that used to get through
+      {"s-1-5-21-3623811015-3361044348-30300820-1013 lower case", {"s-1-5-21-3623811015-3361044348-30300820-1013"}},
+      {"HKEY_USERS\\S-1-5-21-1-2-3-1001_Classes\\Software", {"S-1-5-21-1-2-3-1001"}},
+      {"MAC 3C-A6-2F-11-8E-D4.", {"3C-A6-2F-11-8E-D4"}},
+      {"mac 3c:a6:2f:11:8e:d4: up", {"3c:a6:2f:11:8e:d4"}},
+      {"MAC 3CA62F118ED4 and 3ca6.2f11.8ed4", {"3CA62F118ED4", "3ca6.2f11.8ed4"}},
+      {"gateway FE80::1C2D:3E4F:5A6B:7C8D.", {"FE80::1C2D:3E4F:5A6B:7C8D"}},
+      {"peer [2001:db8::5]:443, mapped ::ffff:10.1.2.3", {"2001:db8::5", "::ffff:10.1.2.3"}},
+      {"Address:fe80::1c2d:3e4f", {"fe80::1c2d:3e4f"}},
+      {"[Info] Agent version 4.3.1.207, proxy 10.9.8.5:3128", {"10.9.8.5"}},
+      {"Logon attempt: CORP\\kwagner", {"CORP", "kwagner"}},
+      {"copied to \\\\FILESRV01\\share\\logs", {"FILESRV01"}},
+      {"Hostname: PC", {"PC"}},
+      {R"(    "CSName":  "BÜRO-PC",)", {"BÜRO-PC"}},
+      {"Host Name . . . . . . . . . . . : WKS-0042", {"WKS-0042"}},
+      {"C:\\Users\\Zoë Müller\\Desktop", {"Zoë Müller"}},
+      {"proxy http://svc:Passw0rd@10.20.30.40:3128", {"10.20.30.40"}},
       // negatives: versions, times, dates, GUIDs, C++ names, registry paths, well-known values
       {"[Debug] Credential provider initialised, version 4.3.1.207", {}},
       {"Sorrel Version: 4.3.1.207", {}},
@@ -64,6 +82,15 @@ TEST(RedactionShapes, FindPersonalDataAndLeaveVersionsTimesAndNamesAlone) {
       {"1.2.3.4.5 is no address, nor is 300.1.1.1", {}},
       {"at SorrelHttpClient::Send (attempt 2 of 2)", {}},
       {"user@localhost has no domain", {}},
+      {"{60B78E88-EAD8-445C-9CFD-0B87F74EA6CD} and 60b78e88-ead8-445c-9cfd-0b87f74ea6cd", {}},
+      {"Connected at 10:40:29.123 to port 443", {}},
+      {"std::vector<int>::iterator and Bad::Cafe", {}},
+      {"NT AUTHORITY\\SYSTEM, BUILTIN\\Administrators, NT SERVICE\\TrustedInstaller", {}},
+      {"C:\\Windows\\System32\\drivers and HKLM\\SOFTWARE\\Policies", {}},
+      {"Domain: True and Hostname: N/A", {}},
+      {"Sorrel Security\\SorrelCredProv reads \\\\?\\C:\\x", {}},
+      {"FileVersion : (REG_SZ)     10.0.26100.1", {}},
+      {"mailto:help@ok.example is an address", {"help@ok.example"}},
   };
   for (const ShapeCase& shape : cases) EXPECT_EQ(matched(shape.text), shape.found) << shape.text;
 }
@@ -108,6 +135,95 @@ TEST(Redactor, NamesLearnedLateAreReplacedEverywhereAfterALearningPass) {
   EXPECT_EQ(redactor.redact("FABRIKAM is the company"), "domain-1 is the company");
 }
 
+// Names in any script and letter case, composed or not, as whole words by Unicode classes.
+TEST(Redactor, MatchesNamesInAnyScriptAndCase) {
+  Redactor redactor;
+  redactor.add_identity(IdentityKind::user, "Zoë");
+  redactor.add_identity(IdentityKind::domain, "MÜNCHEN");
+  redactor.add_identity(IdentityKind::host, "BÜRO-PC");
+  redactor.add_identity(IdentityKind::user, "山田");
+  redactor.add_identity(IdentityKind::user, "Straße");
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"ZOË and zoë and Zoe\u0308", "user-1 and user-1 and user-1"},
+      {"C:\\Users\\Zoë\\AppData", "C:\\Users\\user-1\\AppData"},
+      {"münchen\\zoë", "domain-1\\user-1"},
+      {"büro-pc.München.example", "host-1.domain-1.example"},
+      {"user 山田 logged on", "user user-2 logged on"},
+      {"STRASSE", "user-3"},
+      // inside another word of any script it is somebody else's
+      {"Zoëlla, 山田太郎x, MÜNCHENER", "Zoëlla, 山田太郎x, MÜNCHENER"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(redactor.redact(c.text), c.expected) << c.text;
+}
+
+// Common words that are names stay words; they are replaced only where they stand as the identity.
+TEST(Redactor, CommonWordsAreReplacedOnlyWhereTheyStandAsTheIdentity) {
+  Redactor redactor;
+  redactor.add_identity(IdentityKind::user, "admin");
+  redactor.add_identity(IdentityKind::host, "PC");
+  redactor.add_identity(IdentityKind::domain, "IT");
+  redactor.add_identity(IdentityKind::user, "test");
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"PC/SC smart card service", "PC/SC smart card service"},
+      {"admin approval mode", "admin approval mode"},
+      {"IT is a test of it", "IT is a test of it"},
+      {"Logon attempt: IT\\admin", "Logon attempt: domain-1\\user-1"},
+      {"Hostname: PC", "Hostname: host-1"},
+      {"C:\\Users\\test\\Desktop", "C:\\Users\\user-2\\Desktop"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(redactor.redact(c.text), c.expected) << c.text;
+}
+
+TEST(Redactor, KeptTextsAreWholeWordsSoAShortHostHidesNothing) {
+  Redactor redactor({"s"});
+  redactor.add_identity(IdentityKind::host, "WKS-PLANT77");
+  redactor.add_identity(IdentityKind::user, "jsmith");
+  redactor.keep("4.3.1.207");
+  EXPECT_EQ(redactor.redact("jsmith on WKS-PLANT77 reaches s at 10.1.2.3, version 4.3.1.207"),
+            "user-1 on host-1 reaches s at ip-1, version 4.3.1.207");
+  // A kept text that is also an identity is replaced: keeping may hide nothing.
+  redactor.keep("jsmith");
+  EXPECT_EQ(redactor.redact("jsmith"), "user-1");
+}
+
+TEST(Redactor, UrlCredentialsAreRemovedAndNeverMapped) {
+  Redactor redactor;
+  EXPECT_EQ(redactor.redact("proxy http://svc:Passw0rd@10.20.30.40:3128 and svc2:S3cret!x@proxy.corp.example:8080"),
+            "proxy http://***@ip-1:3128 and ***@proxy.corp.example:8080");
+  redactor.learn("ftp://anna@files.example/x");
+  EXPECT_EQ(redactor.redact("ftp://anna@files.example/x"), "ftp://***@files.example/x");
+  const std::string map = redactor.map_text();
+  for (const char* secret : {"Passw0rd", "S3cret", "svc", "anna"})
+    EXPECT_EQ(map.find(secret), std::string::npos) << map;
+}
+
+TEST(Redactor, EverySpellingOfAnAddressGetsOneToken) {
+  Redactor redactor;
+  const std::string text =
+      "3C-A6-2F-11-8E-D4 3c:a6:2f:11:8e:d4 3CA62F118ED4 3ca6.2f11.8ed4 "
+      "2001:db8:0:0:0:0:0:5 2001:DB8::5 2001:0db8::0005 s-1-5-21-1-2-3-500 S-1-5-21-1-2-3-500";
+  EXPECT_EQ(redactor.redact(text), "mac-1 mac-1 mac-1 mac-1 ip-1 ip-1 ip-1 sid-1 sid-1");
+}
+
+TEST(Redactor, LongLinesOfAddressesAreRedactedWhole) {
+  Redactor redactor;
+  std::string line;
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) {
+    line += "10." + std::to_string(i / 250 % 250) + "." + std::to_string(i % 250) + ".7 ";
+    expected += "ip-" + std::to_string(i + 1) + " ";
+  }
+  EXPECT_EQ(redactor.redact(line), expected);
+}
+
 TEST(RedactFolder, RewritesEveryFileKeepingLineEndsAndNamesTheMapBesideTheArchive) {
   testing::TempDir dir;
   const auto folder = dir.path() / "run";
@@ -129,6 +245,48 @@ TEST(RedactFolder, RewritesEveryFileKeepingLineEndsAndNamesTheMapBesideTheArchiv
   write_redaction_map(map_path, redactor);
   EXPECT_NE(bytes(map_path).find("user-1\tbob\r\n"), std::string::npos);
   EXPECT_THROW(write_redaction_map((dir.path() / "no" / "such" / "map.txt").string(), redactor), std::runtime_error);
+}
+
+// UTF-16LE files (as Windows tools write them) are redacted as text and stay UTF-16LE; a file named
+// after somebody is renamed; the map is created new, for its owner alone.
+TEST(RedactFolder, RedactsUtf16FilesAndFileNamesAndKeepsTheMapPrivate) {
+  testing::TempDir dir;
+  const auto folder = dir.path() / "run";
+  std::filesystem::create_directories(folder);
+  const auto utf16 = [](const std::string& ascii, bool bom) {
+    std::string bytes = bom ? "\xFF\xFE" : "";
+    for (const char c : ascii) {
+      bytes += c;
+      bytes += '\0';
+    }
+    return bytes;
+  };
+  std::ofstream(folder / "wide.txt", std::ios::binary)
+      << utf16("Logon attempt: CORP\\kwagner\r\nKWAGNER again\r\n", true);
+  std::ofstream(folder / "plain.txt", std::ios::binary) << utf16("ip 10.1.2.3", false);
+  std::ofstream(folder / "trace-kwagner.log", std::ios::binary) << "kwagner";
+  Redactor redactor;
+  redact_folder(folder.string(), redactor);
+  const auto bytes = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes(folder / "wide.txt"), utf16("Logon attempt: domain-1\\user-1\r\nuser-1 again\r\n", true));
+  EXPECT_EQ(bytes(folder / "plain.txt"), utf16("ip ip-1", false));
+  EXPECT_FALSE(std::filesystem::exists(folder / "trace-kwagner.log"));
+  EXPECT_EQ(bytes(folder / "trace-user-1.log"), "user-1");
+
+  const auto map_path = dir.path() / "map.txt";
+  write_redaction_map(map_path.string(), redactor);
+  EXPECT_EQ(std::filesystem::status(map_path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Never through a link planted at its name, nor over a file already there.
+  const auto planted = dir.path() / "planted-map.txt";
+  const auto elsewhere = dir.path() / "elsewhere.txt";
+  std::filesystem::create_symlink(elsewhere, planted);
+  EXPECT_THROW(write_redaction_map(planted.string(), redactor), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+  EXPECT_THROW(write_redaction_map(map_path.string(), redactor), std::runtime_error);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorrel {
+
+// A text with every character case-folded (full folding) and canonically decomposed, so "ZOË",
+// "zoë" and "zoe\u0308" read the same, and where each folded byte came from. Invalid UTF-8 bytes
+// fold to 0xFF, a byte no valid text holds, so they never take part in a match.
+struct FoldedText {
+  std::string folded;
+  // origin[i]: the byte of the original text whose character gave folded byte i; one more entry
+  // at the end holds the original's size.
+  std::vector<std::uint32_t> origin;
+
+  // Whether folded byte `at` starts the folding of a character (a match must start and end there).
+  bool starts_character(std::size_t at) const { return at == 0 || at >= folded.size() || origin[at] != origin[at - 1]; }
+};
+
+// One pass over the text: the redactor's tokenizer, and the measure its speed is held to.
+FoldedText fold_text(std::string_view text);
+
+// The folded form of a short text, such as a name to look for.
+std::string folded(std::string_view text);
+
+// Letters, marks, digits and connector punctuation (such as "_") in any script.
+bool is_word_character(char32_t character);
+
+// Whether the character that ends just before `at` (or starts at `at`) is a word character;
+// false at the ends of the text and for invalid bytes.
+bool word_before(std::string_view text, std::size_t at);
+bool word_after(std::string_view text, std::size_t at);
+
+// The first and the last character of a text; U+FFFD when invalid, 0 when empty.
+char32_t first_character(std::string_view text);
+char32_t last_character(std::string_view text);
+
+}  // namespace sorrel
