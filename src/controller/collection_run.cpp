@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "common/utf8_path.h"
+#include "controller/collect_controller.h"
 #include "controller/run_redaction.h"
-#include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/bluetooth_versions.h"
 #include "diagnostics/display_form.h"
 #include "platform/local_time.h"
@@ -13,8 +13,8 @@
 
 namespace sorrel {
 
-void SorrelSupportToolController::fail_run(CollectionOutcome& outcome, StepRecorder& steps, const std::string& text,
-                                           const std::function<void(const std::string&)>& say) const {
+void CollectController::fail_run(CollectionOutcome& outcome, StepRecorder& steps, const std::string& text,
+                                 const std::function<void(const std::string&)>& say) const {
   outcome.status = CollectionOutcome::Status::error;
   outcome.archive_path.clear();
   outcome.error = text;
@@ -30,7 +30,7 @@ struct CollectionStopped {};
 
 }  // namespace
 
-CollectionParams SorrelSupportToolController::prepare_collection(bool clear_results) {
+CollectionParams CollectController::prepare_collection(bool clear_results) {
   view_->set_collect_button_enabled(false);
   view_->hide_view_summary_button();
   view_->show_results_area();
@@ -40,14 +40,14 @@ CollectionParams SorrelSupportToolController::prepare_collection(bool clear_resu
   return view_->collection_options();
 }
 
-void SorrelSupportToolController::start_collection() {
+void CollectController::start_collection() {
   const CollectionParams params = prepare_collection();
   start_worker([self = shared_from_this(), params] { self->collect_diagnostics(params); });
 }
 
-CollectionOutcome SorrelSupportToolController::run_collection() { return collect_diagnostics(prepare_collection()); }
+CollectionOutcome CollectController::run_collection() { return collect_diagnostics(prepare_collection()); }
 
-CollectionOutcome SorrelSupportToolController::collect_diagnostics(const CollectionParams& params) {
+CollectionOutcome CollectController::collect_diagnostics(const CollectionParams& params) {
   const DiagnosticsCollectorInterface& probes = *services_.probes;
   int step = 0;
   const int total = 14 + (params.export_tls ? 1 : 0) + (params.export_app_logs || params.export_sec_logs ? 1 : 0);
@@ -195,8 +195,8 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
     say("\n✓ Diagnostics saved to: " + archive);
     if (redactor) say("Redaction map (keep it, do not send it): " + outcome.redaction_map_path);
     say("Please send this file to Sorrel Support.");
-    view_->post([view = view_] { view->show_view_summary_button(); });
-    view_->post([view = view_, archive] { view->show_archive_path(archive); });
+    poster_->post([view = view_] { view->show_view_summary_button(); });
+    poster_->post([view = view_, archive] { view->show_archive_path(archive); });
   } catch (const CollectionStopped&) {
     // The user closed the window: leave nothing half-made behind.
     std::error_code ignored;
@@ -215,7 +215,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   outcome.steps = steps.finish();
   outcome.ended = services_.clock();
   outcome.findings = outcome_findings(report);
-  view_->post([view = view_, outcome] {
+  poster_->post([view = view_, outcome] {
     view->collection_finished(outcome);
     view->set_collect_button_enabled(true);
   });

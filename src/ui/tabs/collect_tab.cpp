@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,14 +17,16 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "controller/collect_controller.h"
 #include "controller/log_level.h"
 #include "controller/reproduction_recorder.h"
-#include "controller/sorrel_support_tool_controller.h"
+#include "ui/ui_thread.h"
 #include "ui/widgets/tooltip.h"
 
 namespace sorrel {
@@ -51,16 +55,10 @@ void hide_keeping_place(QWidget* widget) {
   widget->hide();
 }
 
-std::map<std::string, std::string> display_map() {
-  std::map<std::string, std::string> map;
-  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) map.emplace(button, word);
-  return map;
-}
-
-std::map<std::string, std::string> reverse_map() {
-  std::map<std::string, std::string> map;
-  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) map.emplace(word, button);
-  return map;
+std::optional<std::string> folder_dialog_of(QWidget* parent, const std::string& start_folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(parent, QString(), QString::fromStdString(start_folder));
+  if (chosen.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(chosen).toStdString();
 }
 
 }  // namespace
@@ -93,8 +91,7 @@ void set_progress_fraction(QProgressBar& bar, double fraction) {
   bar.setValue(bar.minimum() + static_cast<int>(std::lround(clamped * (bar.maximum() - bar.minimum()))));
 }
 
-CollectTab::CollectTab(QWidget* frame_, const std::string& output_default)
-    : frame(frame_), loglevel_display_map(display_map()), loglevel_reverse_map(reverse_map()) {
+CollectTab::CollectTab(QWidget* frame_, const std::string& output_default) : frame(frame_), page_(frame_) {
   auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
@@ -104,6 +101,7 @@ CollectTab::CollectTab(QWidget* frame_, const std::string& output_default)
   grid->addWidget(build_results_area(), 2, 0);
   grid->setRowStretch(2, 1);
   output_path->setText(QString::fromStdString(output_default));
+  folder_dialog = [this](const std::string& start_folder) { return folder_dialog_of(frame->window(), start_folder); };
 }
 
 QWidget* CollectTab::build_options_band() {
@@ -181,9 +179,9 @@ QWidget* CollectTab::build_collection_options() {
   return panel;
 }
 
-QRadioButton* CollectTab::add_loglevel_button(const QString& text, const QString& tip, Tooltip*& tooltip) {
-  auto* button = new QRadioButton(text, frame);
-  loglevel_var->addButton(button);
+QRadioButton* CollectTab::add_loglevel_button(ProductLogLevel level, const QString& tip, Tooltip*& tooltip) {
+  auto* button = new QRadioButton(QString::fromStdString(level_button_text(level)), frame);
+  loglevel_var->addButton(button, static_cast<int>(level));
   tooltip = new Tooltip(button, tip);
   // `clicked` comes from the user only; selecting the button in code does not write the level.
   QObject::connect(button, &QRadioButton::clicked, button, [this] {
@@ -212,9 +210,9 @@ QWidget* CollectTab::build_loglevel_panel() {
   loglevel_var->setExclusive(true);
   auto* radios = new QHBoxLayout;
   radios->setSpacing(12);
-  loglevel_info = add_loglevel_button("Info", "Standard", info_tip);
-  loglevel_debug = add_loglevel_button("Debug", "Detailed for troubleshooting", debug_tip);
-  loglevel_trace = add_loglevel_button("Trace", "Most verbose", trace_tip);
+  loglevel_info = add_loglevel_button(ProductLogLevel::info, "Standard", info_tip);
+  loglevel_debug = add_loglevel_button(ProductLogLevel::debug, "Detailed for troubleshooting", debug_tip);
+  loglevel_trace = add_loglevel_button(ProductLogLevel::trace, "Most verbose", trace_tip);
   for (QRadioButton* button : {loglevel_info, loglevel_debug, loglevel_trace}) radios->addWidget(button);
   radios->addStretch(1);
   loglevel_debug->setChecked(true);
@@ -251,7 +249,7 @@ QWidget* CollectTab::build_controls_band() {
       "puts it back and collects exactly that time");
   QObject::connect(record_btn, &QPushButton::clicked, record_btn, [this] {
     if (!recorder) return;
-    if (recording_phase == View::RecordingPhase::recording) {
+    if (recording_phase == RecordingPhase::recording) {
       recorder->stop_recording();
     } else {
       recorder->start_recording();
@@ -356,15 +354,15 @@ CollectionParams CollectTab::collection_options() const {
   return params;
 }
 
-View::RecordingChoices CollectTab::recording_choices() const {
-  View::RecordingChoices choices;
+CollectView::RecordingChoices CollectTab::recording_choices() const {
+  RecordingChoices choices;
   choices.network_trace = include_network_trace->isChecked();
   choices.time_limit = std::chrono::minutes(recording_limit->value());
   return choices;
 }
 
-void CollectTab::show_recording_phase(View::RecordingPhase phase) {
-  using Phase = View::RecordingPhase;
+void CollectTab::show_recording_phase(RecordingPhase phase) {
+  using Phase = RecordingPhase;
   recording_phase = phase;
   const bool idle = phase == Phase::idle;
   record_btn->setText(phase == Phase::recording || phase == Phase::stopping ? "Stop and Collect"
@@ -387,23 +385,70 @@ void CollectTab::show_recording_phase(View::RecordingPhase phase) {
     collect_held_ = false;
   }
   update_record_button();
+  if (idle && recording_idle) recording_idle();
 }
 
 void CollectTab::update_record_button() {
-  using Phase = View::RecordingPhase;
+  using Phase = RecordingPhase;
   record_btn->setEnabled(recording_phase == Phase::recording ||
                          (recording_phase == Phase::idle && collect_btn->isEnabled()));
 }
 
-std::string CollectTab::loglevel_choice() const {
-  const QAbstractButton* chosen = loglevel_var->checkedButton();
-  return chosen ? chosen->text().toStdString() : std::string();
+std::optional<ProductLogLevel> CollectTab::loglevel_choice() const {
+  const int chosen = loglevel_var->checkedId();
+  if (chosen < 0) return std::nullopt;
+  return static_cast<ProductLogLevel>(chosen);
 }
 
-void CollectTab::set_loglevel_choice(const std::string& text) {
-  for (QAbstractButton* button : loglevel_var->buttons()) {
-    if (button->text().toStdString() == text) button->setChecked(true);
-  }
+void CollectTab::set_loglevel_choice(ProductLogLevel level) {
+  if (QAbstractButton* button = loglevel_var->button(static_cast<int>(level))) button->setChecked(true);
+}
+
+void CollectTab::set_loglevel_status(const std::string& text) {
+  loglevel_status->setText(QString::fromStdString(text));
+}
+
+void CollectTab::set_output_path(const std::string& path) {
+  output_path->setText(QString::fromStdString(path));
+  if (output_folder_chosen) output_folder_chosen(path);
+}
+
+std::optional<std::string> CollectTab::choose_folder(const std::string& start_folder) {
+  return folder_dialog ? folder_dialog(start_folder) : std::nullopt;
+}
+
+void CollectTab::set_collect_button_enabled(bool enabled) {
+  collect_btn->setEnabled(enabled);
+  update_record_button();
+  if (enabled && collection_idle) collection_idle();
+}
+
+void CollectTab::show_view_summary_button() { view_summary_btn->show(); }
+
+void CollectTab::hide_view_summary_button() {
+  view_summary_btn->hide();
+  show_archive(QString());
+}
+
+void CollectTab::show_results_area() { results_frame->show(); }
+
+void CollectTab::clear_results() { results_text->clear(); }
+
+void CollectTab::post_status(const std::string& text, std::optional<double> fraction) {
+  if (!page_) return;
+  QLabel* label = status_label;
+  QProgressBar* bar = progress;
+  post_to_ui_thread(label, [label, bar, text = QString::fromStdString(text), fraction] {
+    label->setText(text);
+    if (fraction) set_progress_fraction(*bar, *fraction);
+  });
+}
+
+void CollectTab::post_result_line(const std::string& text) {
+  if (!page_) return;
+  const QString stamp = QTime::currentTime().toString("HH:mm:ss");
+  ResultsBox* box = results_text;
+  post_to_ui_thread(box, [box, line = stamp + " - " + QString::fromStdString(text) + "\n"] { box->append_text(line); });
 }
 
 }  // namespace sorrel
