@@ -1,6 +1,7 @@
 # The source tree keeps its layers: each folder under src/ includes only its own layer and those
 # below it, the operating system is named only under src/platform/, <windows.h> only in its win32
-# folder, and Qt only in the window and the entry points.
+# folder, and Qt only in the window and the entry points. The window reaches the controllers only
+# through their operations, never their fields, and each tab knows only its own feature's controller.
 # Usage: cmake -DSOURCE_DIR=<src> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -46,6 +47,26 @@ foreach(file IN LISTS files)
       list(APPEND faults "${file}: Qt below the window: ${line}")
     endif()
   endforeach()
+endforeach()
+
+# The window calls controller operations; it reads no controller field.
+file(GLOB_RECURSE ui_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/ui/*.h" "${SOURCE_DIR}/ui/*.cpp")
+foreach(file IN LISTS ui_files)
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "controller_?->[A-Za-z_]")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "controller_?->[A-Za-z_][A-Za-z0-9_]*[ \t]*[^; \t]?" uses "${line}")
+    foreach(use IN LISTS uses)
+      if(NOT use MATCHES "\\($")
+        list(APPEND faults "${file}: reads a controller field: ${use}")
+      endif()
+    endforeach()
+  endforeach()
+  if(file MATCHES "^ui/(tabs|summary|log_view|widgets)/")
+    file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"controller/sorrel_support_tool_controller\\.h\"")
+    foreach(line IN LISTS lines)
+      list(APPEND faults "${file}: a tab reaches past its own feature's controller: ${line}")
+    endforeach()
+  endif()
 endforeach()
 
 list(LENGTH files count)

@@ -233,7 +233,8 @@ int main(int argc, char** argv) {
     auto view = std::make_shared<sorrel::TerminalView>(std::cout, std::cerr, sorrel::platform::stderr_is_terminal(),
                                                        options.params);
     auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
-        view, sorrel::make_services(std::move(host), std::move(tools)));
+        sorrel::ViewPorts{std::make_shared<sorrel::ImmediatePoster>(), view, nullptr, nullptr},
+        sorrel::make_services(std::move(host), std::move(tools)));
     view->recording.network_trace = options.network_trace;
     if (options.record_seconds) view->recording.time_limit = std::chrono::seconds(*options.record_seconds);
     // On this thread: a detached worker could still be ending (its thread-local clean-ups among
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
     recorder->run_worker = [](const std::function<void()>& work) { work(); };
     // What a recording of an earlier process left changed goes back first.
     recorder->restore_after_abnormal_end();
-    outcome = options.record_seconds ? record_and_collect(*recorder) : controller->run_collection();
+    outcome = options.record_seconds ? record_and_collect(*recorder) : controller->collect().run_collection();
   } catch (const std::exception& failure) {
     std::cerr << "SorrelSupportCollect: " << failure.what() << '\n';
     write_outcome(options.json, failed_before_run(failure.what()));

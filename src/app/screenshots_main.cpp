@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
   sorrel::ToolPaths tools = sorrel::resolve_tool_paths(*host.facts);
   sorrel::SorrelSupportToolView window(sorrel::product_data_directory_or_default(*host.facts));
   auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
-      window.view_interface(), sorrel::make_services(std::move(host), std::move(tools)));
+      window.ports(), sorrel::make_services(std::move(host), std::move(tools)));
   window.set_controller(controller.get());
   window.set_recorder(std::make_shared<sorrel::ReproductionRecorder>(controller));
-  controller->refresh_loglevel_status();
+  controller->collect().refresh_loglevel_status();
   // Keep the archive out of the computer's own folders.
   window.collect_tab->output_path->setText(QDir::toNativeSeparators(QDir::temp().filePath("sorrel-screenshots-run")));
   window.show();
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   window.ensure_summary_tab();
   // The window's minimum size, where controls most easily crowd each other.
   window.resize(800, 600);
-  controller->show_overview_section();
+  controller->summary().show_section("overview");
   saved = save(window, folder, "summary-800x600.png") && saved;
   window.tabview->setCurrentIndex(1);
   saved = save(window, folder, "log-viewer-800x600.png") && saved;
@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(day_of_log(6, 18).c_str());
   }
   viewer.clear_btn->click();
-  controller->add_and_load_log(day_log.toStdString());
+  controller->log_viewer().add_and_load_log(day_log.toStdString());
   wait_until([&] { return viewer.lv_timeline->isVisible() && viewer.lv_line_count->text().endsWith("lines"); });
-  viewer.next_problem();
+  controller->log_viewer().next_problem();
   saved = save(window, folder, "log-viewer-timeline.png") && saved;
   viewer.follow_btn->setChecked(true);
   wait_until([] { return false; }, 400);  // a few looks at the unchanged file

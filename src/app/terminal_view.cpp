@@ -10,8 +10,8 @@ namespace sorrel {
 TerminalView::TerminalView(std::ostream& out, std::ostream& progress, bool show_progress, CollectionParams options)
     : out_(out), progress_(progress), show_progress_(show_progress), options_(std::move(options)) {}
 
-void TerminalView::post(std::function<void()> callback) {
-  std::lock_guard lock(post_mutex_);
+void ImmediatePoster::post(std::function<void()> callback) {
+  std::lock_guard lock(mutex_);
   callback();
 }
 

@@ -53,11 +53,11 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("WinLogon Support Tool");
   auto* window = new sorrel::SorrelSupportToolView(sorrel::product_data_directory_or_default(*host.facts));
   auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
-      window->view_interface(), sorrel::make_services(std::move(host), std::move(tools)));
+      window->ports(), sorrel::make_services(std::move(host), std::move(tools)));
   window->set_controller(controller.get());
   window->set_recorder(std::make_shared<sorrel::ReproductionRecorder>(controller));
   window->use_settings(std::make_unique<QSettings>());
-  controller->refresh_loglevel_status();
+  controller->collect().refresh_loglevel_status();
   // A recording that an earlier process could not end is put right, and the results say so.
   window->recorder->restore_after_abnormal_end();
   sorrel::watch_first_paint(*window);

@@ -2,12 +2,12 @@
 #include <system_error>
 
 #include "common/utf8_path.h"
-#include "controller/sorrel_support_tool_controller.h"
+#include "controller/collect_controller.h"
 #include "diagnostics/product_paths.h"
 
 namespace sorrel {
 
-void SorrelSupportToolController::browse_output() {
+void CollectController::browse_output() {
   const platform::SystemFacts& facts = *services_.host.facts;
   const std::string product_folder = product_data_directory_or_default(facts);
   std::error_code ignored;

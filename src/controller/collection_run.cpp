@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "common/utf8_path.h"
+#include "controller/collect_controller.h"
 #include "controller/collection_steps.h"
 #include "controller/run_redaction.h"
-#include "controller/sorrel_support_tool_controller.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "report/outcome_findings.h"
@@ -12,8 +12,8 @@
 
 namespace sorrel {
 
-void SorrelSupportToolController::fail_run(CollectionOutcome& outcome, StepRecorder& steps, const std::string& text,
-                                           const std::function<void(const std::string&)>& say) const {
+void CollectController::fail_run(CollectionOutcome& outcome, StepRecorder& steps, const std::string& text,
+                                 const std::function<void(const std::string&)>& say) const {
   outcome.status = CollectionOutcome::Status::error;
   outcome.archive_path.clear();
   outcome.error = text;
@@ -29,7 +29,7 @@ struct CollectionStopped {};
 
 }  // namespace
 
-CollectionParams SorrelSupportToolController::prepare_collection(bool clear_results) {
+CollectionParams CollectController::prepare_collection(bool clear_results) {
   view_->set_collect_button_enabled(false);
   view_->hide_view_summary_button();
   view_->show_results_area();
@@ -39,14 +39,14 @@ CollectionParams SorrelSupportToolController::prepare_collection(bool clear_resu
   return view_->collection_options();
 }
 
-void SorrelSupportToolController::start_collection() {
+void CollectController::start_collection() {
   const CollectionParams params = prepare_collection();
   start_worker([self = shared_from_this(), params] { self->collect_diagnostics(params); });
 }
 
-CollectionOutcome SorrelSupportToolController::run_collection() { return collect_diagnostics(prepare_collection()); }
+CollectionOutcome CollectController::run_collection() { return collect_diagnostics(prepare_collection()); }
 
-CollectionOutcome SorrelSupportToolController::collect_diagnostics(const CollectionParams& params) {
+CollectionOutcome CollectController::collect_diagnostics(const CollectionParams& params) {
   const DiagnosticsCollectorInterface& probes = *services_.probes;
   int step = 0;
   const int total = collection_step_total(params);
@@ -170,8 +170,8 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
     say("\n✓ Diagnostics saved to: " + archive);
     if (redactor) say("Redaction map (keep it, do not send it): " + outcome.redaction_map_path);
     say("Please send this file to Sorrel Support.");
-    view_->post([view = view_] { view->show_view_summary_button(); });
-    view_->post([view = view_, archive] { view->show_archive_path(archive); });
+    poster_->post([view = view_] { view->show_view_summary_button(); });
+    poster_->post([view = view_, archive] { view->show_archive_path(archive); });
   } catch (const CollectionStopped&) {
     // The user closed the window: leave nothing half-made behind.
     std::error_code ignored;
@@ -190,7 +190,7 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   outcome.steps = steps.finish();
   outcome.ended = services_.clock();
   outcome.findings = outcome_findings(report);
-  view_->post([view = view_, outcome] {
+  poster_->post([view = view_, outcome] {
     view->collection_finished(outcome);
     view->set_collect_button_enabled(true);
   });

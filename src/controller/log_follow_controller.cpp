@@ -1,28 +1,35 @@
 #include <algorithm>
 #include <exception>
 
-#include "controller/sorrel_support_tool_controller.h"
+#include "controller/log_viewer_controller.h"
 #include "logs/log_follow.h"
 #include "platform/paths.h"
 
 namespace sorrel {
 
-void SorrelSupportToolController::set_log_follow(bool on) {
+void LogViewerController::set_log_follow(bool on) {
+  view_->show_follow(on);
+  if (!on) {
+    view_->show_log_feedback({});
+  } else {
+    view_->show_log_feedback(log_loaded_path_.empty() ? "Following starts with the next loaded log"
+                                                      : "Following the log: new lines show at the end");
+  }
   log_follow_ = on;
   log_follow_missing_said_ = false;
   if (on) check_followed_log();
 }
 
-void SorrelSupportToolController::check_followed_log() {
+void LogViewerController::check_followed_log() {
   // A look starts from the lines on screen: none while a load or filtering is still on its way.
-  if (!log_follow_ || log_follow_busy_ || log_load_running_ || !log_all_lines || log_loaded_path_.empty() ||
+  if (!log_follow_ || log_follow_busy_ || log_load_running_ || !log_all_lines_ || log_loaded_path_.empty() ||
       log_filter_shown_ != log_filter_generation_)
     return;
   log_follow_busy_ = true;
-  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
-  auto view = view_;
-  auto work = [self, view, path = log_loaded_path_, index = log_all_lines, selection = log_filtered_lines,
-               settings = log_applied_filters_, load = log_load_generation_, filter = log_filter_generation_] {
+  std::weak_ptr<LogViewerController> self = weak_from_this();
+  auto work = [self, poster = poster_, view = view_, path = log_loaded_path_, index = log_all_lines_,
+               selection = log_filtered_lines_, settings = log_applied_filters_, load = log_load_generation_,
+               filter = log_filter_generation_] {
     FollowStep step;
     std::shared_ptr<const LogSelection> shown;
     std::string failure;
@@ -46,7 +53,7 @@ void SorrelSupportToolController::check_followed_log() {
     } catch (...) {
       failure = "unknown failure";
     }
-    view->post([self, view, step, shown, failure, load, filter, path] {
+    poster->post([self, view, step, shown, failure, load, filter, path] {
       const auto controller = self.lock();
       if (!controller) return;
       controller->log_follow_busy_ = false;
@@ -58,12 +65,11 @@ void SorrelSupportToolController::check_followed_log() {
       }
       switch (step.kind) {
         case FollowStep::Kind::grown:
-          if (filter == controller->log_filter_generation_) controller->_show_follow_step(step.index, shown, filter);
+          if (filter == controller->log_filter_generation_) controller->show_follow_step(step.index, shown, filter);
           break;
         case FollowStep::Kind::restart:
-          view->show_log_feedback(platform::last_path_component(path) +
-                                  " was truncated or replaced: reloaded from the start");
-          controller->_start_log_load(path, controller->log_loaded_name_);
+          view->show_log_feedback(platform::last_path_component(path) + " was truncated or replaced: reloaded from the start");
+          controller->start_log_load(path, controller->log_loaded_name_);
           break;
         case FollowStep::Kind::missing:
           if (!controller->log_follow_missing_said_) {
@@ -76,23 +82,24 @@ void SorrelSupportToolController::check_followed_log() {
       }
     });
   };
-  start_worker(std::move(work));
+  context_->start_worker(std::move(work));
 }
 
-void SorrelSupportToolController::_show_follow_step(std::shared_ptr<const LogIndex> index,
-                                                    std::shared_ptr<const LogSelection> selection,
-                                                    std::uint64_t filter_generation) {
+void LogViewerController::show_follow_step(std::shared_ptr<const LogIndex> index,
+                                           std::shared_ptr<const LogSelection> selection,
+                                           std::uint64_t filter_generation) {
   log_follow_missing_said_ = false;
-  log_all_lines = index;
-  log_filtered_lines = selection;
-  view_->extend_log_lines({index, selection}, index->line_count(), log_applied_filters_.keyword);
+  log_all_lines_ = index;
+  log_filtered_lines_ = selection;
+  shown_ = {index, selection};
+  view_->extend_log_lines(shown_, index->line_count());
   view_->update_level_summary(index->level_counts());
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
+  std::weak_ptr<LogViewerController> self = weak_from_this();
   auto work = [self, lines = ShownLogLines{index, selection}, filter_generation, cancel] {
-    if (const auto controller = self.lock()) controller->_post_timeline(lines, filter_generation, cancel);
+    if (const auto controller = self.lock()) controller->post_timeline(lines, filter_generation, cancel);
   };
-  start_worker(std::move(work));
+  context_->start_worker(std::move(work));
 }
 
 }  // namespace sorrel

@@ -1,6 +1,5 @@
 #include "controller/log_level.h"
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +7,7 @@
 #include <system_error>
 
 #include "common/utf8_path.h"
-#include "controller/sorrel_support_tool_controller.h"
+#include "controller/collect_controller.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/registry_values.h"
 #include "platform/local_time.h"
@@ -23,15 +22,13 @@ using platform::RegistryErrorKind;
 
 struct LevelShown {
   std::string label;
-  std::string choice;
+  ProductLogLevel choice;
 };
 
-// The level word for the data of `Debug`: only the numbers 0, 1 and 2 name a level.
-std::string level_word_for_data(const Value& data) {
-  if (!data.is_number_integer()) return "info";
-  const auto number = data.get<std::int64_t>();
-  if (number < 0 || number >= static_cast<std::int64_t>(LOGLEVEL_DISPLAY_MAP.size())) return "info";
-  return std::string(LOGLEVEL_DISPLAY_MAP[static_cast<std::size_t>(number)].second);
+// The level for the data of `Debug`: only the numbers 0, 1 and 2 name one; anything else is info.
+ProductLogLevel level_for_data(const Value& data) {
+  if (!data.is_number_integer()) return ProductLogLevel::info;
+  return level_from_number(data.get<std::int64_t>()).value_or(ProductLogLevel::info);
 }
 
 LevelShown read_level(const platform::Registry& registry) {
@@ -39,25 +36,16 @@ LevelShown read_level(const platform::Registry& registry) {
   try {
     key = registry.open(platform::RegistryRoot::local_machine, LOCAL_REG);
   } catch (const RegistryError& error) {
-    if (error.kind() == RegistryErrorKind::not_found) return {"Info (default)", "Info"};
-    return {"Unknown", "Info"};
+    if (error.kind() == RegistryErrorKind::not_found) return {"Info (default)", ProductLogLevel::info};
+    return {"Unknown", ProductLogLevel::info};
   }
-  std::string word;
+  ProductLogLevel level = ProductLogLevel::info;
   try {
-    word = level_word_for_data(read_reg_value(*key, "Debug"));
+    level = level_for_data(read_reg_value(*key, "Debug"));
   } catch (const RegistryError&) {
-    return {"Unknown", "Info"};
+    return {"Unknown", ProductLogLevel::info};
   }
-  std::string label = word;
-  label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-  return {label, loglevel_button_for_word(word)};
-}
-
-std::uint32_t level_number_for_word(std::string_view word) {
-  for (std::size_t i = 0; i < LOGLEVEL_DISPLAY_MAP.size(); ++i) {
-    if (LOGLEVEL_DISPLAY_MAP[i].second == word) return static_cast<std::uint32_t>(i);
-  }
-  return 0;
+  return {level_button_text(level), level};
 }
 
 // std::filesystem::rename replaces an existing target; the set-aside log must never overwrite one.
@@ -80,44 +68,59 @@ void create_empty_file(const fs::path& path) {
 
 }  // namespace
 
-std::optional<std::string> current_loglevel_word(const platform::Registry& registry) {
+namespace {
+
+const ProductLogLevelSpelling& spelling(ProductLogLevel level) {
+  for (const auto& known : PRODUCT_LOG_LEVELS) {
+    if (known.level == level) return known;
+  }
+  return PRODUCT_LOG_LEVELS.front();
+}
+
+}  // namespace
+
+std::string level_button_text(ProductLogLevel level) { return std::string(spelling(level).button); }
+
+std::string level_word(ProductLogLevel level) { return std::string(spelling(level).word); }
+
+std::uint32_t level_number(ProductLogLevel level) { return static_cast<std::uint32_t>(level); }
+
+std::optional<ProductLogLevel> level_from_word(std::string_view word) {
+  for (const auto& known : PRODUCT_LOG_LEVELS) {
+    if (known.word == word) return known.level;
+  }
+  return std::nullopt;
+}
+
+std::optional<ProductLogLevel> level_from_number(std::int64_t number) {
+  for (const auto& known : PRODUCT_LOG_LEVELS) {
+    if (static_cast<std::int64_t>(known.level) == number) return known.level;
+  }
+  return std::nullopt;
+}
+
+std::optional<ProductLogLevel> current_loglevel(const platform::Registry& registry) {
   try {
     const auto key = registry.open(platform::RegistryRoot::local_machine, LOCAL_REG);
-    return level_word_for_data(read_reg_value(*key, "Debug"));
+    return level_for_data(read_reg_value(*key, "Debug"));
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
-std::string loglevel_word_for_button(std::string_view button_text) {
-  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) {
-    if (button == button_text) return std::string(word);
-  }
-  return "info";
-}
-
-std::string loglevel_button_for_word(std::string_view level_word) {
-  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) {
-    if (word == level_word) return std::string(button);
-  }
-  return "Info";
-}
-
-void SorrelSupportToolController::refresh_loglevel_status() {
+void CollectController::refresh_loglevel_status() {
   const LevelShown shown = read_level(*services_.host.registry);
   view_->set_loglevel_status(shown.label);
   view_->set_loglevel_choice(shown.choice);
 }
 
-void SorrelSupportToolController::set_log_level() {
-  write_log_level(loglevel_word_for_button(view_->loglevel_choice()));
-}
+void CollectController::set_log_level() { write_log_level(view_->loglevel_choice().value_or(ProductLogLevel::info)); }
 
-bool SorrelSupportToolController::write_log_level(const std::string& word) {
+bool CollectController::write_log_level(ProductLogLevel level) {
   try {
     const auto key = services_.host.registry->open(platform::RegistryRoot::local_machine, LOCAL_REG,
                                                    platform::RegistryAccess::set_value);
-    key->set_dword("Debug", level_number_for_word(word));
+    key->set_dword("Debug", level_number(level));
   } catch (const RegistryError& error) {
     view_->log_result(error.kind() == RegistryErrorKind::access_denied ? "ERROR: Administrator privileges required"
                                                                        : std::string("ERROR: ") + error.what());
@@ -127,11 +130,11 @@ bool SorrelSupportToolController::write_log_level(const std::string& word) {
     return false;
   }
   refresh_loglevel_status();
-  view_->log_result("Log level set to: " + word);
+  view_->log_result("Log level set to: " + level_word(level));
   return true;
 }
 
-void SorrelSupportToolController::rename_log() {
+void CollectController::rename_log() {
   try {
     const auto folder = product_data_directory(*services_.host.facts);
     if (!folder) throw std::runtime_error("the environment variable ProgramData is not set");

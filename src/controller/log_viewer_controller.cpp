@@ -1,8 +1,11 @@
+#include "controller/log_viewer_controller.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -10,7 +13,6 @@
 #include "common/clock.h"
 #include "common/text.h"
 #include "common/utf8_path.h"
-#include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
 #include "logs/log_timeline.h"
 #include "logs/pcre_pattern.h"
@@ -26,7 +28,7 @@ std::string parent_name(std::string_view path) {
   return cut == std::string_view::npos ? std::string() : platform::last_path_component(path.substr(0, cut));
 }
 
-LogFilterSettings settings_of(const View::LogFilterControls& controls) {
+LogFilterSettings settings_of(const LogViewerView::Controls& controls) {
   LogFilterSettings settings;
   settings.levels = controls.levels;
   settings.from = user_datetime_seconds(controls.from_text, false);
@@ -62,7 +64,9 @@ std::string write_lines(const std::string& path, const ShownLogLines& lines) {
 // The load with its progress posted now and then, and the first screen of a larger file as soon
 // as its first block is read; nullptr when cancelled.
 std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::string& name,
-                                           const std::shared_ptr<View>& view,
+                                           const std::shared_ptr<UiPoster>& poster,
+                                           const std::shared_ptr<LogViewerView>& view,
+                                           const std::function<void(ShownLogLines)>& preview_ready,
                                            const std::shared_ptr<std::atomic<bool>>& cancel,
                                            const LogFilterSettings& settings) {
   int last_percent = 0;
@@ -71,16 +75,13 @@ std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::s
     auto preview = std::make_shared<LogIndex>()->appended(lines);
     auto selection = filter_log(*preview, settings, cancel.get());
     if (!selection) return;
-    ShownLogLines shown{preview, std::make_shared<const LogSelection>(std::move(*selection))};
-    view->post([view, shown, cancel, keyword = settings.keyword] {
-      if (!cancel->load()) view->show_log_preview(shown, keyword);
-    });
+    preview_ready({preview, std::make_shared<const LogSelection>(std::move(*selection))});
   };
   options.progress = [&](double fraction) {
     const int percent = static_cast<int>(fraction * 100);
     if (percent >= last_percent + 2 && percent < 100) {
       last_percent = percent;
-      view->post([view, name, fraction, cancel] {
+      poster->post([view, name, fraction, cancel] {
         if (!cancel->load()) view->show_log_progress(name, fraction);
       });
     }
@@ -99,8 +100,12 @@ std::string counted_lines(std::size_t count) {
 
 }  // namespace
 
-void SorrelSupportToolController::browse_log_file() {
-  const platform::SystemFacts& facts = *services_.host.facts;
+LogViewerController::LogViewerController(std::shared_ptr<ControllerContext> context, std::shared_ptr<UiPoster> poster,
+                                         std::shared_ptr<LogViewerView> view)
+    : context_(std::move(context)), poster_(std::move(poster)), view_(std::move(view)) {}
+
+void LogViewerController::browse_log_file() {
+  const platform::SystemFacts& facts = *context_->services.host.facts;
   const std::string product_dir = product_data_directory_or_default(facts);
   std::error_code error;
   const std::string start =
@@ -108,133 +113,139 @@ void SorrelSupportToolController::browse_log_file() {
   if (const auto chosen = view_->choose_log_file(start)) add_and_load_log(*chosen);
 }
 
-void SorrelSupportToolController::load_current_sorrel_log() {
-  const std::string path = current_product_log_path(*services_.host.facts);
+void LogViewerController::load_current_sorrel_log() {
+  const std::string path = current_product_log_path(*context_->services.host.facts);
   std::error_code error;
   if (std::filesystem::is_regular_file(path_from_utf8(path), error)) {
     add_and_load_log(path);
     return;
   }
+  shown_ = {};
   view_->show_log_text("Sorrel log not found at:\n" + path);
 }
 
-void SorrelSupportToolController::add_and_load_log(const std::string& path) {
-  const std::string name = _history_entry(path);
+void LogViewerController::add_and_load_log(const std::string& path) {
+  const std::string name = history_entry(path);
   std::vector<std::string> names;
-  for (const auto& entry : log_history) names.push_back(entry.name);
+  for (const auto& entry : log_history_) names.push_back(entry.name);
   view_->set_log_file_choices(names, name);
-  _start_log_load(path, name);
+  start_log_load(path, name);
 }
 
-std::string SorrelSupportToolController::_history_entry(const std::string& path) {
-  const auto known = std::find_if(log_history.begin(), log_history.end(),
+std::string LogViewerController::history_entry(const std::string& path) {
+  const auto known = std::find_if(log_history_.begin(), log_history_.end(),
                                   [&](const LogHistoryEntry& entry) { return entry.path == path; });
-  if (known != log_history.end()) return known->name;
+  if (known != log_history_.end()) return known->name;
   const auto taken = [&](const std::string& candidate) {
-    return std::any_of(log_history.begin(), log_history.end(),
+    return std::any_of(log_history_.begin(), log_history_.end(),
                        [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
   };
   const std::string base = platform::last_path_component(path);
   std::string name = base;
   if (taken(name)) name = base + "  (" + parent_name(path) + ")";
   if (taken(name)) name = base + "  (" + path + ")";
-  log_history.push_back({path, name});
+  log_history_.push_back({path, name});
   return name;
 }
 
-void SorrelSupportToolController::remember_logs(const std::vector<std::string>& paths) {
+void LogViewerController::remember_logs(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path_from_utf8(path), error)) _history_entry(path);
+    if (std::filesystem::is_regular_file(path_from_utf8(path), error)) history_entry(path);
   }
-  if (log_history.empty()) return;
+  if (log_history_.empty()) return;
   std::vector<std::string> names;
-  for (const auto& entry : log_history) names.push_back(entry.name);
+  for (const auto& entry : log_history_) names.push_back(entry.name);
   view_->set_log_file_choices(names, "");
 }
 
-void SorrelSupportToolController::on_log_file_selected(const std::string& choice) {
-  const auto entry =
-      std::find_if(log_history.begin(), log_history.end(), [&](const LogHistoryEntry& e) { return e.name == choice; });
-  if (entry == log_history.end()) return;
-  _start_log_load(entry->path, entry->name);
+void LogViewerController::on_log_file_selected(const std::string& choice) {
+  const auto entry = std::find_if(log_history_.begin(), log_history_.end(),
+                                  [&](const LogHistoryEntry& e) { return e.name == choice; });
+  if (entry == log_history_.end()) return;
+  start_log_load(entry->path, entry->name);
 }
 
-void SorrelSupportToolController::_start_log_load(const std::string& path, const std::string& name) {
+void LogViewerController::start_log_load(const std::string& path, const std::string& name) {
   // A newer load makes an older one pointless: cancel it, and drop whatever it still posts.
   if (log_load_cancel_) log_load_cancel_->store(true);
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   log_load_cancel_ = cancel;
   const std::uint64_t generation = ++log_load_generation_;
-  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
-  auto view = view_;
+  std::weak_ptr<LogViewerController> self = weak_from_this();
   view_->show_log_progress(name, 0.0);
   log_load_running_ = true;
-  auto work = [self, view, path, name, cancel, generation, settings = settings_of(view_->log_filter_controls())] {
+  const LogFilterSettings settings = settings_of(view_->controls());
+  auto preview_ready = [self, poster = poster_, cancel, keyword = settings.keyword](ShownLogLines shown) {
+    poster->post([self, shown = std::move(shown), cancel, keyword] {
+      const auto controller = self.lock();
+      if (controller && !cancel->load()) controller->render_preview(shown, keyword);
+    });
+  };
+  auto work = [self, poster = poster_, view = view_, path, name, cancel, generation, settings, preview_ready] {
     std::shared_ptr<const LogIndex> index;
     try {
-      index = load_index(path, name, view, cancel, settings);
+      index = load_index(path, name, poster, view, preview_ready, cancel, settings);
     } catch (...) {
       // Nothing may end the process from a worker: the failure is the log's last record.
       index = LogIndex::error_only(exception_text(std::current_exception()));
     }
     if (!index) return;
-    view->post([self, index = std::move(index), generation, path, name] {
+    poster->post([self, index = std::move(index), generation, path, name] {
       const auto controller = self.lock();
       if (!controller || generation != controller->log_load_generation_) return;
       controller->log_load_running_ = false;
       controller->log_loaded_path_ = path;
       controller->log_loaded_name_ = name;
       controller->log_follow_missing_said_ = false;
-      controller->log_all_lines = index;
+      controller->log_all_lines_ = index;
       controller->apply_log_filters();
     });
   };
-  start_worker(std::move(work));
+  context_->start_worker(std::move(work));
 }
 
-void SorrelSupportToolController::apply_log_filters() {
-  const LogFilterSettings settings = settings_of(view_->log_filter_controls());
+void LogViewerController::apply_log_filters() {
+  const LogFilterSettings settings = settings_of(view_->controls());
   if (log_filter_cancel_) log_filter_cancel_->store(true);
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   log_filter_cancel_ = cancel;
   const std::uint64_t generation = ++log_filter_generation_;
   log_applied_filters_ = settings;
-  if (!log_all_lines) {
-    log_filtered_lines = std::make_shared<LogSelection>();
+  if (!log_all_lines_) {
+    log_filtered_lines_ = std::make_shared<LogSelection>();
     log_filter_shown_ = generation;
-    view_->render_log_lines({}, 0, settings.keyword);
+    render({}, 0, settings.keyword);
     view_->update_level_summary({});
     return;
   }
-  std::weak_ptr<SorrelSupportToolController> self = weak_from_this();
-  auto view = view_;
-  auto work = [self, view, index = log_all_lines, settings, cancel, generation] {
+  std::weak_ptr<LogViewerController> self = weak_from_this();
+  auto work = [self, poster = poster_, view = view_, index = log_all_lines_, settings, cancel, generation] {
     std::optional<LogSelection> result;
     try {
       result = filter_log(*index, settings, cancel.get());
     } catch (...) {
       const std::string failure = exception_text(std::current_exception());
-      view->post([view, failure] { view->append_log_text("\n[ERROR filtering] " + failure); });
+      poster->post([view, failure] { view->append_log_text("\n[ERROR filtering] " + failure); });
       return;
     }
     if (!result) return;
     auto selection = std::make_shared<const LogSelection>(std::move(*result));
-    view->post([self, view, index, selection, keyword = settings.keyword, generation] {
+    poster->post([self, view, index, selection, keyword = settings.keyword, generation] {
       const auto controller = self.lock();
       if (!controller || generation != controller->log_filter_generation_) return;
-      controller->log_filtered_lines = selection;
+      controller->log_filtered_lines_ = selection;
       controller->log_filter_shown_ = generation;
-      view->render_log_lines({index, selection}, index->line_count(), keyword);
+      controller->render({index, selection}, index->line_count(), keyword);
       view->update_level_summary(index->level_counts());
     });
-    if (const auto controller = self.lock()) controller->_post_timeline({index, selection}, generation, cancel);
+    if (const auto controller = self.lock()) controller->post_timeline({index, selection}, generation, cancel);
   };
-  start_worker(std::move(work));
+  context_->start_worker(std::move(work));
 }
 
-void SorrelSupportToolController::_post_timeline(const ShownLogLines& lines, std::uint64_t filter_generation,
-                                                 const std::shared_ptr<std::atomic<bool>>& cancel) const {
+void LogViewerController::post_timeline(const ShownLogLines& lines, std::uint64_t filter_generation,
+                                        const std::shared_ptr<std::atomic<bool>>& cancel) const {
   std::optional<LogTimeline> timeline;
   try {
     timeline = compute_timeline(lines, TIMELINE_MAX_BUCKETS, cancel.get());
@@ -242,26 +253,27 @@ void SorrelSupportToolController::_post_timeline(const ShownLogLines& lines, std
     return;  // the strip keeps what it showed; the lines are shown all the same
   }
   if (!timeline) return;
-  std::weak_ptr<const SorrelSupportToolController> self = weak_from_this();
-  auto view = view_;
-  view->post([self, view, filter_generation, shown = std::make_shared<const LogTimeline>(std::move(*timeline))] {
-    const auto controller = self.lock();
-    if (controller && filter_generation == controller->log_filter_generation_) view->show_log_timeline(shown);
-  });
+  std::weak_ptr<const LogViewerController> self = weak_from_this();
+  poster_->post(
+      [self, view = view_, filter_generation, shown = std::make_shared<const LogTimeline>(std::move(*timeline))] {
+        const auto controller = self.lock();
+        if (controller && filter_generation == controller->log_filter_generation_) view->show_log_timeline(shown);
+      });
 }
 
-void SorrelSupportToolController::clear_log_filters() {
+void LogViewerController::clear_log_filters() {
   view_->reset_log_filters();
   apply_log_filters();
 }
 
-void SorrelSupportToolController::export_filtered_log() {
-  if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
-  const std::string initial = platform::format_local_time(services_.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+void LogViewerController::export_filtered_log() {
+  if (!log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
+  const std::string initial =
+      platform::format_local_time(context_->services.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
   const auto path = view_->choose_export_file(initial);
   if (!path) return;
-  auto view = view_;
-  auto work = [view, path = *path, lines = ShownLogLines{log_all_lines, log_filtered_lines}] {
+  auto work = [poster = poster_, view = view_, path = *path,
+               lines = ShownLogLines{log_all_lines_, log_filtered_lines_}] {
     std::string failure;
     try {
       failure = write_lines(path, lines);
@@ -269,36 +281,34 @@ void SorrelSupportToolController::export_filtered_log() {
       failure = exception_text(std::current_exception());
     }
     if (!failure.empty()) {
-      view->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
+      poster->post([view, failure] { view->append_log_text("\n[ERROR exporting] " + failure); });
       return;
     }
-    view->post([view, done = "Exported " + counted_lines(lines.size()) + " to " + path] {
-      view->show_log_feedback(done);
-    });
+    poster->post(
+        [view, done = "Exported " + counted_lines(lines.size()) + " to " + path] { view->show_log_feedback(done); });
   };
-  start_worker(std::move(work));
+  context_->start_worker(std::move(work));
 }
 
-void SorrelSupportToolController::copy_filtered_to_clipboard() {
-  if (!log_filtered_lines || log_filtered_lines->lines.empty()) return;
+void LogViewerController::copy_filtered_to_clipboard() {
+  if (!log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
   // Joining hundreds of thousands of lines takes seconds: a worker does it, as for export.
-  auto view = view_;
-  auto work = [view, lines = ShownLogLines{log_all_lines, log_filtered_lines}] {
+  auto work = [poster = poster_, view = view_, lines = ShownLogLines{log_all_lines_, log_filtered_lines_}] {
     try {
       std::string text;
-    std::size_t bytes = 0;
-    for (std::size_t row = 0; row < lines.size(); ++row) bytes += lines.raw(row).size() + 2;
-    text.reserve(bytes);
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-      if (row != 0) text += "\r\n";
-      text.append(lines.raw(row));
-    }
+      std::size_t bytes = 0;
+      for (std::size_t row = 0; row < lines.size(); ++row) bytes += lines.raw(row).size() + 2;
+      text.reserve(bytes);
+      for (std::size_t row = 0; row < lines.size(); ++row) {
+        if (row != 0) text += "\r\n";
+        text.append(lines.raw(row));
+      }
       view->post_clipboard_text(std::move(text), "Copied " + counted_lines(lines.size()));
     } catch (const std::exception& failure) {
-      view->post([view, what = std::string(failure.what())] { view->append_log_text("\n[ERROR copying] " + what); });
+      poster->post([view, what = std::string(failure.what())] { view->append_log_text("\n[ERROR copying] " + what); });
     }
   };
-  start_worker(std::move(work));
+  context_->start_worker(std::move(work));
 }
 
 }  // namespace sorrel

@@ -25,13 +25,6 @@ std::string text_member(const Value& document, const char* key) {
   return found != document.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-bool is_level_word(const std::string& word) {
-  for (const auto& [button, level] : LOGLEVEL_DISPLAY_MAP) {
-    if (level == word) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<std::string> recording_marker_path(const platform::SystemFacts& facts) {
@@ -49,7 +42,7 @@ void save_recording_marker(const std::string& path, const RecordingMarker& marke
     return;
   }
   Value document = Value::object();
-  document["restore_level"] = marker.restore_level ? Value(*marker.restore_level) : Value(nullptr);
+  document["restore_level"] = marker.restore_level ? Value(level_word(*marker.restore_level)) : Value(nullptr);
   document["trace"] = marker.trace ? Value(trace_tool_name(*marker.trace)) : Value(nullptr);
   document["started"] = marker.started;
   document["run_folder"] = marker.run_folder;
@@ -83,9 +76,7 @@ std::optional<RecordingMarker> load_recording_marker(const std::string& path) {
   content << in.rdbuf();
   const Value document = Value::parse(content.str(), nullptr, false);
   if (!document.is_object()) return marker;
-  if (const std::string level = text_member(document, "restore_level"); is_level_word(level)) {
-    marker.restore_level = level;
-  }
+  marker.restore_level = level_from_word(text_member(document, "restore_level"));
   marker.trace = trace_tool_named(text_member(document, "trace"));
   marker.started = text_member(document, "started");
   marker.run_folder = text_member(document, "run_folder");

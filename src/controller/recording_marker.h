@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "controller/log_level.h"
 #include "logs/network_trace.h"
 #include "platform/system_facts.h"
 
@@ -11,10 +12,10 @@ namespace sorrel {
 // What a running recording has changed on the computer, kept in the product data directory so
 // that the tool's next start can put it back should the process end before the recording does.
 struct RecordingMarker {
-  std::optional<std::string> restore_level;  // "info", "debug" or "trace"
-  std::optional<TraceTool> trace;            // the capture to stop
-  std::string started;                       // local "YYYY-MM-DD HH:MM:SS"; shown only
-  std::string run_folder;                    // shown only, never acted on
+  std::optional<ProductLogLevel> restore_level;
+  std::optional<TraceTool> trace;  // the capture to stop
+  std::string started;             // local "YYYY-MM-DD HH:MM:SS"; shown only
+  std::string run_folder;          // shown only, never acted on
 
   bool empty() const { return !restore_level && !trace; }
 };

@@ -49,7 +49,7 @@ std::string minutes_text(seconds limit) {
 }  // namespace
 
 ReproductionRecorder::ReproductionRecorder(std::shared_ptr<SorrelSupportToolController> controller)
-    : controller_(std::move(controller)) {
+    : controller_(controller->collect().shared_from_this()) {
   // Through the controller's one seam, unless the headless run or a test swaps it.
   run_worker = [controller = controller_.get()](std::function<void()> work) {
     controller->start_worker(std::move(work));
@@ -95,7 +95,7 @@ void ReproductionRecorder::fail_start(const std::string& text) {
 
 void ReproductionRecorder::start_recording() {
   if (phase_ != Phase::idle) return;
-  View& view = controller_->view();
+  CollectView& view = controller_->view();
   const ControllerServices& services = controller_->services();
   choices_ = view.recording_choices();
   if (choices_.time_limit.count() < 1) choices_.time_limit = seconds(1);
@@ -135,7 +135,7 @@ void ReproductionRecorder::start_recording() {
     return;
   }
 
-  previous_level_ = current_loglevel_word(*services.host.registry);
+  previous_level_ = current_loglevel(*services.host.registry);
   if (!previous_level_) {
     say("Log level left as it is: the current level cannot be read, so it could not be put back");
     level_note_ = "left as it was (the level could not be read)";
@@ -146,7 +146,7 @@ void ReproductionRecorder::start_recording() {
       fail_start("the note of the level to put back cannot be written");
       return;
     }
-    level_raised_ = controller_->write_log_level("trace");
+    level_raised_ = controller_->write_log_level(ProductLogLevel::trace);
     if (!level_raised_) {
       marker_.restore_level.reset();
       save_marker_quietly();
@@ -174,7 +174,7 @@ void ReproductionRecorder::start_recording() {
       } catch (const std::exception& failure) {
         self->say_from_worker(std::string("  ERROR: ") + failure.what());
       }
-      self->controller_->view().post([self, tool] { self->trace_started(tool); });
+      self->controller_->post([self, tool] { self->trace_started(tool); });
     });
     return;
   }
@@ -236,10 +236,10 @@ void ReproductionRecorder::put_level_back() {
   level_raised_ = false;
   if (controller_->write_log_level(*previous_level_)) {
     marker_.restore_level.reset();
-    level_note_ = "trace, put back to " + *previous_level_ + " at the end";
+    level_note_ = "trace, put back to " + level_word(*previous_level_) + " at the end";
   } else {
-    say("  The log level goes back to " + *previous_level_ + " at the tool's next start");
-    level_note_ = "trace; putting back " + *previous_level_ + " failed (see the result lines)";
+    say("  The log level goes back to " + level_word(*previous_level_) + " at the tool's next start");
+    level_note_ = "trace; putting back " + level_word(*previous_level_) + " failed (see the result lines)";
   }
   save_marker_quietly();
 }
@@ -303,7 +303,7 @@ void ReproductionRecorder::collect_in_worker() {
     say_from_worker(std::string("  ERROR: ") + failure.what());
   }
   const CollectionOutcome outcome = controller_->collect_diagnostics(params_);
-  controller_->view().post([self = shared_from_this(), outcome] {
+  controller_->post([self = shared_from_this(), outcome] {
     self->last_outcome_ = outcome;
     self->set_phase(Phase::idle);
   });
@@ -332,7 +332,7 @@ void ReproductionRecorder::abandon_recording(std::function<void()> done) {
     } catch (const std::exception& failure) {
       self->say_from_worker(std::string("  ERROR: ") + failure.what());
     }
-    self->controller_->view().post([self, done] {
+    self->controller_->post([self, done] {
       self->set_phase(Phase::idle);
       if (done) done();
     });
@@ -351,7 +351,7 @@ bool ReproductionRecorder::restore_after_abnormal_end() {
       ": putting back what it changed");
   if (left->empty()) say("  Nothing to put back");
   if (left->restore_level && !controller_->write_log_level(*left->restore_level)) {
-    say("  Set the log level by hand: it was " + *left->restore_level + " before the recording");
+    say("  Set the log level by hand: it was " + level_word(*left->restore_level) + " before the recording");
   }
   if (!left->run_folder.empty()) say("  Its unfinished files stay in: " + left->run_folder);
   // One attempt only: a marker that cannot be acted on must not greet every start.
@@ -370,7 +370,7 @@ bool ReproductionRecorder::restore_after_abnormal_end() {
     }
     self->marker_ = {};
     self->save_marker_quietly();
-    self->controller_->view().post([self] { self->set_phase(Phase::idle); });
+    self->controller_->post([self] { self->set_phase(Phase::idle); });
   });
   return true;
 }

@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "controller/collect_view.h"
 #include "controller/collection_outcome.h"
+#include "controller/log_level.h"
 #include "controller/recording_marker.h"
-#include "controller/view.h"
 #include "logs/network_trace.h"
 
 namespace sorrel {
 
+class CollectController;
 class SorrelSupportToolController;
 
 // How far before the recording's start the collected logs reach.
@@ -26,7 +28,7 @@ inline constexpr const char* RECORDING_NOTE_FILE = "Recording.txt";
 // data directory, so that the next start puts it back should the process end first.
 class ReproductionRecorder : public std::enable_shared_from_this<ReproductionRecorder> {
  public:
-  using Phase = View::RecordingPhase;
+  using Phase = CollectView::RecordingPhase;
 
   explicit ReproductionRecorder(std::shared_ptr<SorrelSupportToolController> controller);
 
@@ -81,10 +83,10 @@ class ReproductionRecorder : public std::enable_shared_from_this<ReproductionRec
   bool save_marker();
   void save_marker_quietly();
 
-  std::shared_ptr<SorrelSupportToolController> controller_;
+  std::shared_ptr<CollectController> controller_;
   Phase phase_ = Phase::idle;
   bool collecting_ = false;
-  View::RecordingChoices choices_;
+  CollectView::RecordingChoices choices_;
   CollectionParams params_;
   std::chrono::system_clock::time_point started_;
   std::chrono::system_clock::time_point ended_;
@@ -92,7 +94,7 @@ class ReproductionRecorder : public std::enable_shared_from_this<ReproductionRec
   std::string run_folder_;
   std::optional<std::string> marker_path_;
   RecordingMarker marker_;
-  std::optional<std::string> previous_level_;
+  std::optional<ProductLogLevel> previous_level_;
   bool level_raised_ = false;
   std::string level_note_;
   std::optional<TraceTool> trace_;

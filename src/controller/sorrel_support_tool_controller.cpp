@@ -1,42 +1,30 @@
 #include "controller/sorrel_support_tool_controller.h"
 
-#include <thread>
+#include <stdexcept>
 #include <utility>
-
-#include "logs/log_gatherer.h"
-#include "report/report_writer.h"
 
 namespace sorrel {
 
-ControllerServices make_services(platform::Host host, ToolPaths tools, Clock clock) {
-  ControllerServices services;
-  services.collector = std::make_shared<DiagnosticsCollector>(host, tools);
-  services.probes = services.collector;
-  services.gatherer = std::make_shared<LogGatherer>(host, tools, clock);
-  services.writer = std::make_shared<ReportWriter>(services.collector, clock);
-  services.host = std::move(host);
-  services.tools = std::move(tools);
-  services.clock = std::move(clock);
-  return services;
-}
-
-SorrelSupportToolController::SorrelSupportToolController(std::shared_ptr<View> view, ControllerServices services)
-    : view_(std::move(view)), services_(std::move(services)) {}
-
-void SorrelSupportToolController::start_worker(std::function<void()> work) const {
-  if (worker_starter) {
-    worker_starter(std::move(work));
-  } else {
-    std::thread(std::move(work)).detach();
+SorrelSupportToolController::SorrelSupportToolController(ViewPorts ports, ControllerServices services)
+    : context_(std::make_shared<ControllerContext>(std::move(services))) {
+  if (!ports.poster || !ports.collect) throw std::logic_error("the controller needs a poster and a Collect port");
+  collect_ = std::make_shared<CollectController>(context_, ports.poster, ports.collect);
+  if (ports.summary) {
+    // The Network section shows TLS settings as the Collect page chooses them now.
+    auto tls_chosen = [collect = ports.collect] { return collect->collection_options().export_tls; };
+    summary_ = std::make_shared<SummaryController>(context_, ports.poster, ports.summary, std::move(tls_chosen));
   }
+  if (ports.log_viewer) log_viewer_ = std::make_shared<LogViewerController>(context_, ports.poster, ports.log_viewer);
 }
 
-void SorrelSupportToolController::_log(const std::string& text) const {
-  view_->post([view = view_, text] { view->log_result(text); });
+SummaryController& SorrelSupportToolController::summary() const {
+  if (!summary_) throw std::logic_error("this program has no Summary page");
+  return *summary_;
 }
 
-void SorrelSupportToolController::_status(const std::string& text, double fraction) const {
-  view_->post([view = view_, text, fraction] { view->update_status(text, fraction); });
+LogViewerController& SorrelSupportToolController::log_viewer() const {
+  if (!log_viewer_) throw std::logic_error("this program has no log viewer");
+  return *log_viewer_;
 }
 
 }  // namespace sorrel

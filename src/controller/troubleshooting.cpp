@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 #include "controller/collection_steps.h"
-#include "controller/sorrel_support_tool_controller.h"
+#include "controller/summary_controller.h"
 #include "diagnostics/bluetooth_versions.h"
 #include "diagnostics/display_form.h"
 #include "diagnostics/powershell.h"
@@ -71,7 +71,7 @@ bool has_host(const Value& host) {
 
 }  // namespace
 
-std::string SorrelSupportToolController::_verify_bt_status(const std::optional<Value>& bluetooth) const {
+std::string SummaryController::_verify_bt_status(const std::optional<Value>& bluetooth) const {
   const Value section = bluetooth ? *bluetooth : probe_section(*services_.probes, "bluetooth_info");
   if (!flag_or_false(section, "adapter_found")) {
     return "\u2717 Adapter still not detected \u2014 further investigation may be needed.";
@@ -85,22 +85,20 @@ std::string SorrelSupportToolController::_verify_bt_status(const std::optional<V
   return "\u2717 Adapter status is '" + status + "' \u2014 further investigation may be needed.";
 }
 
-void SorrelSupportToolController::restart_bt_service() {
-  start_worker([self = shared_from_this()] { self->_restart_bt_service_thread(); });
+void SummaryController::restart_bt_service() {
+  context_->start_worker([self = shared_from_this()] { self->_restart_bt_service_thread(); });
 }
 
-void SorrelSupportToolController::recheck_bt_status() {
-  start_worker([self = shared_from_this()] { self->_recheck_bt_status_thread(); });
+void SummaryController::recheck_bt_status() {
+  context_->start_worker([self = shared_from_this()] { self->_recheck_bt_status_thread(); });
 }
 
-void SorrelSupportToolController::recheck_connectivity() {
-  start_worker([self = shared_from_this()] { self->_recheck_connectivity_thread(); });
+void SummaryController::recheck_connectivity() {
+  context_->start_worker([self = shared_from_this()] { self->_recheck_connectivity_thread(); });
 }
 
-void SorrelSupportToolController::_restart_bt_service_thread() {
-  const auto post_bt = [this](const std::string& text) {
-    view_->post([view = view_, text] { view->set_bt_action_status(text); });
-  };
+void SummaryController::_restart_bt_service_thread() {
+  const auto post_bt = [this](const std::string& text) { post_bt_status(text); };
   std::string verdict;
   try {
     post_bt("Restarting Bluetooth service...");
@@ -124,14 +122,14 @@ void SorrelSupportToolController::_restart_bt_service_thread() {
   post_bt(verdict);
 }
 
-void SorrelSupportToolController::_recheck_bt_status_thread() {
+void SummaryController::_recheck_bt_status_thread() {
   try {
-    view_->post([view = view_] { view->set_bt_action_status("Checking..."); });
+    post_bt_status("Checking...");
     const DiagnosticsCollectorInterface& probes = *services_.probes;
     Value bluetooth = probe_section(probes, "bluetooth_info");
     std::string error_text;
     if (flag_or_false(bluetooth, "adapter_found") && value_or(bluetooth, "status", nullptr) != "OK") {
-      view_->post([view = view_] { view->set_bt_action_status("Re-enabling adapter..."); });
+      post_bt_status("Re-enabling adapter...");
       try {
         error_text = judge_reenable(
             run_powershell(*services_.host.commands, services_.tools, REENABLE_SCRIPT, REENABLE_TIMEOUT_SECONDS));
@@ -141,20 +139,20 @@ void SorrelSupportToolController::_recheck_bt_status_thread() {
       bluetooth = probe_section(probes, "bluetooth_info");
     }
     collected_data.store("bluetooth_info", bluetooth);
-    view_->post([self = shared_from_this(), bluetooth, error_text] {
-      self->show_overview_section();
-      self->view().set_bt_action_status(error_text.empty() ? self->_verify_bt_status(bluetooth) : error_text);
+    poster_->post([self = shared_from_this(), bluetooth, error_text] {
+      self->show_section("overview");
+      self->view_->set_bt_action_status(error_text.empty() ? self->_verify_bt_status(bluetooth) : error_text);
     });
   } catch (...) {
     // Nothing may end the process from a worker: the failure becomes the line's verdict.
     const std::string verdict = unexpected_error_text(std::current_exception());
-    view_->post([view = view_, verdict] { view->set_bt_action_status(verdict); });
+    post_bt_status(verdict);
   }
 }
 
-void SorrelSupportToolController::_recheck_connectivity_thread() {
+void SummaryController::_recheck_connectivity_thread() {
   try {
-    view_->post([view = view_] { view->set_conn_action_status("Checking..."); });
+    post_conn_status("Checking...");
     const Value connectivity = probe_section(*services_.probes, "connectivity");
     collected_data.store("connectivity", connectivity);
     const Value host = services_.collector ? services_.collector->_resolve_host() : Value();
@@ -164,13 +162,13 @@ void SorrelSupportToolController::_recheck_connectivity_thread() {
         data["sorrel_info"]["host"] = host;
       });
     }
-    view_->post([self = shared_from_this(), verdict = connectivity_verdict(connectivity)] {
-      self->show_overview_section();
-      self->view().set_conn_action_status(verdict);
+    poster_->post([self = shared_from_this(), verdict = connectivity_verdict(connectivity)] {
+      self->show_section("overview");
+      self->view_->set_conn_action_status(verdict);
     });
   } catch (...) {
     const std::string verdict = unexpected_error_text(std::current_exception());
-    view_->post([view = view_, verdict] { view->set_conn_action_status(verdict); });
+    post_conn_status(verdict);
   }
 }
 

@@ -31,10 +31,10 @@
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/tabs/collect_tab.h"
 #include "ui/tabs/log_viewer_tab.h"
+#include "ui/tabs/summary_page.h"
 #include "ui/tabs/summary_tab.h"
 #include "ui/theme.h"
-#include "ui/ui_thread.h"
-#include "ui/window_view.h"
+#include "ui/window_poster.h"
 
 namespace sorrel {
 namespace {
@@ -59,33 +59,12 @@ void set_icon_when_shipped(QWidget& window) {
   window.setWindowIcon(icon);
 }
 
-std::optional<std::string> folder_dialog(QWidget* parent, const std::string& start_folder) {
-  const QString chosen = QFileDialog::getExistingDirectory(parent, QString(), QString::fromStdString(start_folder));
-  if (chosen.isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(chosen).toStdString();
-}
-
-std::optional<std::string> open_log_dialog(QWidget* parent, const std::string& start_folder) {
-  const QString chosen = QFileDialog::getOpenFileName(
-      parent, "Select Sorrel Log File", QString::fromStdString(start_folder), "Log files (*.log);;All files (*.*)");
-  if (chosen.isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(chosen).toStdString();
-}
-
-std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& initial_name) {
-  QFileDialog dialog(parent, "Export Filtered Log", QString(),
-                     "Log files (*.log);;Text files (*.txt);;All files (*.*)");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("log");
-  dialog.selectFile(QString::fromStdString(initial_name));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
-}
-
 }  // namespace
 
 SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
-    : view_interface_(std::make_shared<WindowViewAdapter>(this)) {
+    : poster_(std::make_shared<WindowPoster>(this)),
+      summary_port_(
+          std::make_shared<SummaryPage>([this] { ensure_summary_tab(); }, [this] { return summary_tab.get(); })) {
   setWindowTitle("Sorrel for Windows Logon - Support Tool");
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
   place_on_screen(QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
@@ -121,15 +100,20 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
 
   auto* collect_page = new QWidget(tabview);
   tabview->addTab(collect_page, "Collect Diagnostics");
-  collect_tab = std::make_unique<CollectTab>(collect_page, output_default);
+  collect_tab = std::make_shared<CollectTab>(collect_page, output_default);
+  collect_tab->collection_idle = [this] { on_collection_idle(); };
+  collect_tab->recording_idle = [this] { on_recording_idle(); };
+  // Only Browse sets the folder.
+  collect_tab->output_folder_chosen = [this](const std::string& folder) { remember_output_folder(folder); };
   log_viewer_page = new QWidget(tabview);
   tabview->addTab(log_viewer_page, "Log Viewer");
-  log_viewer_tab = std::make_unique<LogViewerTab>(log_viewer_page);
+  log_viewer_tab = std::make_shared<LogViewerTab>(log_viewer_page);
+  log_viewer_tab->poster = poster_;
   tabview->setCurrentIndex(0);
 
   connect(collect_tab->view_summary_btn, &QPushButton::clicked, this, [this] {
     if (controller) {
-      controller->show_summary_tab();
+      controller->summary().show_summary_tab();
     } else {
       ensure_summary_tab();
     }
@@ -155,13 +139,10 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
                                  "level is put back and the network trace stopped.",
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
-  choose_folder = [this](const std::string& start_folder) { return folder_dialog(this, start_folder); };
-  choose_log_file = [this](const std::string& start_folder) { return open_log_dialog(this, start_folder); };
-  choose_export_file = [this](const std::string& initial_name) { return save_log_dialog(this, initial_name); };
   _last_height = WINDOW_HEIGHT;
 }
 
-SorrelSupportToolView::~SorrelSupportToolView() { view_interface_->detach(); }
+SorrelSupportToolView::~SorrelSupportToolView() { poster_->detach(); }
 
 void SorrelSupportToolView::place_on_screen(QSize size) {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -209,7 +190,7 @@ void SorrelSupportToolView::use_settings(std::unique_ptr<QSettings> settings) {
   if (controller) {
     std::vector<std::string> paths;
     for (const QString& path : settings_->value("log_viewer/history").toStringList()) paths.push_back(path.toStdString());
-    controller->remember_logs(paths);
+    controller->log_viewer().remember_logs(paths);
   }
 }
 
@@ -222,7 +203,7 @@ void SorrelSupportToolView::save_settings() {
   settings_->setValue("window/geometry", saveGeometry());
   if (controller) {
     QStringList paths;
-    for (const auto& entry : controller->log_history) paths << QString::fromStdString(entry.path);
+    for (const auto& entry : controller->log_viewer().log_history()) paths << QString::fromStdString(entry.path);
     settings_->setValue("log_viewer/history", paths);
   }
   settings_->sync();
@@ -290,7 +271,7 @@ void SorrelSupportToolView::closeEvent(QCloseEvent* event) {
       }
       save_settings();
       close_after_collection_ = true;
-      controller->stop_collection();
+      controller->collect().stop_collection();
       hide();
     }
     // The window closes once the worker has ended and removed its run folder.
@@ -314,13 +295,13 @@ void SorrelSupportToolView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-std::shared_ptr<View> SorrelSupportToolView::view_interface() const { return view_interface_; }
+ViewPorts SorrelSupportToolView::ports() const { return {poster_, collect_tab, summary_port_, log_viewer_tab}; }
 
 void SorrelSupportToolView::set_controller(SorrelSupportToolController* controller_) {
   controller = controller_;
-  collect_tab->controller = controller_;
-  log_viewer_tab->controller = controller_;
-  if (summary_tab) summary_tab->controller = controller_;
+  collect_tab->controller = controller_ ? &controller_->collect() : nullptr;
+  log_viewer_tab->controller = controller_ ? &controller_->log_viewer() : nullptr;
+  if (summary_tab) summary_tab->controller = controller_ ? &controller_->summary() : nullptr;
 }
 
 void SorrelSupportToolView::ensure_summary_tab() {
@@ -328,29 +309,19 @@ void SorrelSupportToolView::ensure_summary_tab() {
     summary_page = new QWidget(tabview);
     tabview->addTab(summary_page, "Summary");
     summary_tab = std::make_unique<SummaryTab>(summary_page);
-    summary_tab->controller = controller;
+    summary_tab->controller = controller ? &controller->summary() : nullptr;
     _summary_tab_created = true;
   }
   tabview->setCurrentWidget(summary_page);
 }
 
 void SorrelSupportToolView::update_status(const std::string& message, std::optional<double> progress) {
-  QLabel* label = collect_tab->status_label;
-  QProgressBar* bar = collect_tab->progress;
-  post_to_ui_thread(label, [label, bar, text = QString::fromStdString(message), progress] {
-    label->setText(text);
-    if (progress) set_progress_fraction(*bar, *progress);
-  });
+  collect_tab->post_status(message, progress);
 }
 
-void SorrelSupportToolView::log_result(const std::string& message) {
-  const QString stamp = QTime::currentTime().toString("HH:mm:ss");
-  ResultsBox* box = collect_tab->results_text;
-  post_to_ui_thread(box,
-                    [box, line = stamp + " - " + QString::fromStdString(message) + "\n"] { box->append_text(line); });
-}
+void SorrelSupportToolView::log_result(const std::string& message) { collect_tab->post_result_line(message); }
 
-void SorrelSupportToolView::show_view_summary_button() { collect_tab->view_summary_btn->show(); }
+void SorrelSupportToolView::show_view_summary_button() { collect_tab->show_view_summary_button(); }
 
 void SorrelSupportToolView::set_bt_action_status(const std::string& text) {
   if (summary_tab) summary_tab->set_bt_action_status(text);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "controller/sorrel_support_tool_controller.h"
+
 class QSettings;
 class QTabWidget;
 
@@ -14,10 +16,9 @@ namespace sorrel {
 class CollectTab;
 class LogViewerTab;
 class ReproductionRecorder;
+class SummaryPage;
 class SummaryTab;
-class SorrelSupportToolController;
-class View;
-class WindowViewAdapter;
+class WindowPoster;
 
 // The program's only top-level window: heading, tab view with the Collect and Log Viewer pages
 // (and the Summary page once asked for), and the operations the controller reports through.
@@ -29,9 +30,10 @@ class SorrelSupportToolView : public QWidget {
   explicit SorrelSupportToolView(const std::string& output_default);
   ~SorrelSupportToolView() override;
 
-  // What the controller talks to. Posts made through it after this window is gone are dropped.
-  std::shared_ptr<View> view_interface() const;
-  // Sets the back-reference of the window and of its tabs.
+  // What the controller talks to: the Collect, Summary and Log Viewer ports and the poster they
+  // share. Posts made through it after this window is gone are dropped.
+  ViewPorts ports() const;
+  // Sets the back-reference of the window and of its tabs (each to its feature's controller).
   void set_controller(SorrelSupportToolController* controller);
 
   void ensure_summary_tab();
@@ -49,7 +51,7 @@ class SorrelSupportToolView : public QWidget {
   // files between starts in `settings`, and applies what it holds now. Without it (tests), the
   // window starts as built every time. Call after `set_controller`.
   void use_settings(std::unique_ptr<QSettings> settings);
-  // Called by the window view when the output folder was chosen with Browse.
+  // Called when the output folder was chosen with Browse.
   void remember_output_folder(const std::string& path);
   // Called when the collect button is enabled again: ends a close that waited for the run.
   void on_collection_idle();
@@ -68,18 +70,13 @@ class SorrelSupportToolView : public QWidget {
   // Opens a folder in the system's file manager; tests replace it.
   std::function<void(const QString& folder)> open_folder;
 
-  // The folder chooser; tests replace it with a scripted answer.
-  std::function<std::optional<std::string>(const std::string& start_folder)> choose_folder;
-  // The log viewer's open-file and save-file dialogs; tests replace them likewise.
-  std::function<std::optional<std::string>(const std::string& start_folder)> choose_log_file;
-  std::function<std::optional<std::string>(const std::string& initial_name)> choose_export_file;
-
   SorrelSupportToolController* controller = nullptr;
   std::shared_ptr<ReproductionRecorder> recorder;
   QTabWidget* tabview = nullptr;
-  std::unique_ptr<CollectTab> collect_tab;
+  // Shared with the controller, which holds them as its ports.
+  std::shared_ptr<CollectTab> collect_tab;
   QWidget* log_viewer_page = nullptr;
-  std::unique_ptr<LogViewerTab> log_viewer_tab;
+  std::shared_ptr<LogViewerTab> log_viewer_tab;
   // The Summary page and its tab; null until `ensure_summary_tab` first runs.
   QWidget* summary_page = nullptr;
   std::unique_ptr<SummaryTab> summary_tab;
@@ -98,7 +95,8 @@ class SorrelSupportToolView : public QWidget {
   // Centres a window of `size` within the screen's available area, never larger than it.
   void place_on_screen(QSize size);
 
-  std::shared_ptr<WindowViewAdapter> view_interface_;
+  std::shared_ptr<WindowPoster> poster_;
+  std::shared_ptr<SummaryPage> summary_port_;
   std::unique_ptr<QSettings> settings_;
   bool close_after_collection_ = false;
   bool close_after_recording_ = false;

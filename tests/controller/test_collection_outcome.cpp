@@ -78,7 +78,7 @@ struct OutcomeRun {
     services.gatherer = gatherer;
     services.writer = std::make_shared<Writer>();
     services.clock = [] { return std::chrono::system_clock::from_time_t(1700000000); };
-    controller = std::make_shared<SorrelSupportToolController>(view, std::move(services));
+    controller = std::make_shared<SorrelSupportToolController>(view->ports(), std::move(services));
   }
   // Posted callbacks hold the view: run them, so none outlives the test.
   ~OutcomeRun() { view->drain(); }
@@ -104,7 +104,7 @@ const StepOutcome& step(const CollectionOutcome& outcome, const std::string& nam
 TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
   TempDir dir;
   OutcomeRun run(params_in(dir));
-  const CollectionOutcome outcome = run.controller->run_collection();
+  const CollectionOutcome outcome = run.controller->collect().run_collection();
   run.view->drain();
   EXPECT_EQ(run.view->statuses.back().text, "Fertig!");
   EXPECT_TRUE(outcome.complete());
@@ -139,12 +139,12 @@ TEST(WorkerSeam, CollectionAndLogLoadingStartOnlyThroughIt) {
   TempDir dir;
   OutcomeRun run(params_in(dir));
   std::vector<std::function<void()>> held;
-  run.controller->worker_starter = [&held](std::function<void()> work) { held.push_back(std::move(work)); };
+  run.controller->set_worker_starter([&held](std::function<void()> work) { held.push_back(std::move(work)); });
   const auto log = dir.path() / "sorrel.log";
   std::ofstream(log, std::ios::binary) << "03/14/24 09:00:00 [1](2) [Info] started\n"
                                           "03/14/24 09:00:01 [1](2) [Info] ready\n";
-  run.controller->start_collection();
-  run.controller->add_and_load_log(log.string());
+  run.controller->collect().start_collection();
+  run.controller->log_viewer().add_and_load_log(log.string());
   ASSERT_EQ(held.size(), 2U);
   run.view->drain();
   EXPECT_TRUE(run.view->finished.empty());
@@ -165,7 +165,7 @@ TEST(CollectionOutcome, AFailureNamesItsStepAndTheStepsNeverReached) {
   TempDir dir;
   OutcomeRun run(params_in(dir));
   run.probes->failing = "connectivity";
-  const CollectionOutcome outcome = run.controller->run_collection();
+  const CollectionOutcome outcome = run.controller->collect().run_collection();
   EXPECT_FALSE(outcome.complete());
   EXPECT_EQ(collector_exit_status(outcome), 1);
   EXPECT_TRUE(outcome.archive_path.empty());
@@ -185,7 +185,7 @@ TEST(CollectionOutcome, RedactingLeavesEventLogsOutAndPutsTheMapBesideTheArchive
   CollectionParams params = params_in(dir);
   params.redact = true;
   OutcomeRun run(params);
-  const CollectionOutcome outcome = run.controller->run_collection();
+  const CollectionOutcome outcome = run.controller->collect().run_collection();
   run.view->drain();
   ASSERT_TRUE(outcome.complete()) << outcome.error;
   EXPECT_EQ(run.gatherer->exports, 0);

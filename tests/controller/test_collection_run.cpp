@@ -71,11 +71,11 @@ struct CollectionUnderTest {
     services.writer = writer;
     // A fixed local time for the run folder's name.
     services.clock = [] { return std::chrono::system_clock::from_time_t(1700000000); };
-    controller = std::make_shared<SorrelSupportToolController>(view, services);
+    controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
   }
 
   void go() {
-    controller->start_collection();
+    controller->collect().start_collection();
     ASSERT_TRUE(view->drain_until_collect_enabled());
   }
 
@@ -163,7 +163,7 @@ TEST(CollectionRun, ReportsEveryStepInOrderWithEverythingOn) {
   EXPECT_TRUE(run.view->summary_button_visible);
   EXPECT_TRUE(run.view->results_visible);
 
-  const Value data = run.controller->collected_data.snapshot();
+  const Value data = run.controller->collected_data().snapshot();
   std::vector<std::string> keys;
   for (const auto& [key, section] : data.items()) keys.push_back(key);
   const std::vector<std::string> expected_keys = {"sorrel_info",    "system_info",   "time_sync",      "security_info",
@@ -187,7 +187,7 @@ TEST(CollectionRun, OptionsOffSkipStepsAndLines) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Sorrel logs skipped (not selected)"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "TLS settings collected"), 0);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Event logs exported"), 0);
-  EXPECT_FALSE(run.controller->collected_data.snapshot().contains("tls_info"));
+  EXPECT_FALSE(run.controller->collected_data().snapshot().contains("tls_info"));
   EXPECT_TRUE(run.writer->report.tls_info.empty());
   EXPECT_FALSE(run.writer->report.sorrel_log_copied);
   EXPECT_EQ(std::count(run.writer->calls.begin(), run.writer->calls.end(), "TLSSettings.txt"), 0);
@@ -299,7 +299,7 @@ TEST(CollectionRun, FailureInTheThirdProbeKeepsTheSectionsBeforeIt) {
   CollectionUnderTest run(params_in(dir, true, true, true));
   run.probes->failing = "time_sync";
   run.go();
-  const Value data = run.controller->collected_data.snapshot();
+  const Value data = run.controller->collected_data().snapshot();
   EXPECT_EQ(data.size(), 2U);
   EXPECT_TRUE(data.contains("sorrel_info"));
   EXPECT_TRUE(data.contains("system_info"));
@@ -316,7 +316,7 @@ TEST(CollectionRun, WriterFailureKeepsEverySectionAndNoArchive) {
   CollectionUnderTest run(params_in(dir, true, false, false));
   run.writer->failing = "NetworkSettings.txt";
   run.go();
-  EXPECT_EQ(run.controller->collected_data.snapshot().size(), 11U);
+  EXPECT_EQ(run.controller->collected_data().snapshot().size(), 11U);
   EXPECT_EQ(std::count(run.writer->calls.begin(), run.writer->calls.end(), "create_zip"), 0);
   EXPECT_TRUE(run.view->lines.back().starts_with("ERROR: disk full while writing "));
   EXPECT_FALSE(run.view->summary_button_visible);
@@ -335,7 +335,7 @@ TEST(CollectionRun, RunFolderThatCannotBeMadeEndsBeforeAnyStep) {
   ASSERT_EQ(run.view->statuses.size(), 1U);
   EXPECT_EQ(run.view->statuses[0].text, "Error: " + run.view->lines[0].substr(7));
   EXPECT_DOUBLE_EQ(run.view->statuses[0].fraction, 0.0);
-  EXPECT_TRUE(run.controller->collected_data.empty());
+  EXPECT_TRUE(run.controller->collected_data().empty());
   EXPECT_TRUE(run.view->collect_enabled);
 }
 
@@ -353,16 +353,16 @@ TEST(CollectionRun, MakesTheRunFolderWithMissingParentsAndTheLocalTimeName) {
 TEST(CollectionRun, StartResetsTheResultsBeforeTheWorkerRuns) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, false, false, false));
-  run.controller->collected_data.store("stale", Value::object());
+  run.controller->collected_data().store("stale", Value::object());
   run.view->lines = {"old line"};
-  run.controller->start_collection();
+  run.controller->collect().start_collection();
   // Nothing posted has run yet: the synchronous part alone.
   const std::vector<std::string> expected = {"disable_collect", "hide_view_summary_button", "show_results_area",
                                              "clear_results"};
   EXPECT_EQ(run.view->calls, expected);
   EXPECT_TRUE(run.view->lines.empty());
   ASSERT_TRUE(run.view->drain_until_collect_enabled());
-  EXPECT_FALSE(run.controller->collected_data.snapshot().contains("stale"));
+  EXPECT_FALSE(run.controller->collected_data().snapshot().contains("stale"));
 }
 
 // The headless collector ends its process as soon as the run returns, so no part of the run may
@@ -370,7 +370,7 @@ TEST(CollectionRun, StartResetsTheResultsBeforeTheWorkerRuns) {
 TEST(CollectionRun, RunOnTheCallingThreadIsWhollyDoneWhenItReturns) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, true, true, true));
-  run.controller->run_collection();
+  run.controller->collect().run_collection();
   ASSERT_FALSE(run.writer->calls.empty());
   EXPECT_EQ(run.writer->calls.back(), "create_zip");
   EXPECT_EQ(run.writer->threads, std::set<std::thread::id>{std::this_thread::get_id()});
@@ -383,7 +383,7 @@ TEST(CollectionRun, StoppedRunEndsAtTheNextStepAndLeavesNoRunFolder) {
   TempDir dir;
   CollectionUnderTest run(params_in(dir, true, true, true));
   run.probes->on_probe = [&](const std::string& name) {
-    if (name == "time_sync") run.controller->stop_collection();  // the user closes the window
+    if (name == "time_sync") run.controller->collect().stop_collection();  // the user closes the window
   };
   run.go();
   EXPECT_TRUE(std::filesystem::exists(run.view->options.output_path));

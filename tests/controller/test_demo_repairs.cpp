@@ -17,8 +17,8 @@ class DemoRepairs : public ::testing::Test {
   void SetUp() override {
     platform::Host host = platform::make_simulated_host(SORREL_SOURCE_DIR "/machines/demo-repairs");
     view = std::make_shared<testing::RecordingView>();
-    controller =
-        std::make_shared<SorrelSupportToolController>(view, make_services(host, resolve_tool_paths(*host.facts)));
+    controller = std::make_shared<SorrelSupportToolController>(view->ports(),
+                                                               make_services(host, resolve_tool_paths(*host.facts)));
   }
 
   // The last text the named status line received once a verdict arrived.
@@ -40,9 +40,9 @@ class DemoRepairs : public ::testing::Test {
 TEST_F(DemoRepairs, RadioComesBackAfterReenabling) {
   const DiagnosticsCollectorInterface& probes = *controller->services().probes;
   EXPECT_EQ(probe_section(probes, "bluetooth_info")["status"], "Error");
-  controller->recheck_bt_status();
+  controller->summary().recheck_bt_status();
   EXPECT_EQ(verdict_of("set_bt_action_status").rfind("\u2713 Adapter is now OK", 0), 0U);
-  EXPECT_EQ(controller->collected_data.section("bluetooth_info")["status"], "OK");
+  EXPECT_EQ(controller->collected_data().section("bluetooth_info")["status"], "OK");
 }
 
 TEST_F(DemoRepairs, ConnectionFailsOnceThenPasses) {
@@ -50,9 +50,9 @@ TEST_F(DemoRepairs, ConnectionFailsOnceThenPasses) {
   const Value first = probe_section(probes, "connectivity");
   EXPECT_EQ(first["status"], "Failed");
   EXPECT_EQ(first["code"], 503);
-  controller->recheck_connectivity();
+  controller->summary().recheck_connectivity();
   EXPECT_EQ(verdict_of("set_conn_action_status").rfind("\u2713", 0), 0U);
-  EXPECT_EQ(controller->collected_data.section("connectivity")["status"], "Connected");
+  EXPECT_EQ(controller->collected_data().section("connectivity")["status"], "Connected");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ struct Tool {
     services.host.registry = std::make_shared<FakeRegistry>(registry);
     services.host.facts = facts;
     services.clock = [] { return std::chrono::system_clock::from_time_t(1700000000); };
-    controller = std::make_shared<SorrelSupportToolController>(view, services);
+    controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
   }
   platform::Host host() const { return controller->services().host; }
 };
@@ -125,18 +125,18 @@ TEST(LogLevel, RefreshShowsTheLevelTheRegistryHolds) {
     bool key_exists;
     std::optional<RegistryErrorKind> open_fails, read_fails;
     const char* label;
-    const char* choice;
+    ProductLogLevel choice;
   };
   const Case cases[] = {
-      {"Debug 2", dword(2), true, {}, {}, "Trace", "Trace"},
-      {"Debug 1", dword(1), true, {}, {}, "Debug", "Debug"},
-      {"Debug 0", dword(0), true, {}, {}, "Info", "Info"},
-      {"Debug 5", dword(5), true, {}, {}, "Info", "Info"},
-      {"Debug as text 1", text("1"), true, {}, {}, "Info", "Info"},
-      {"no Debug value", std::nullopt, true, {}, {}, "Info", "Info"},
-      {"no key", std::nullopt, false, {}, {}, "Info (default)", "Info"},
-      {"key refused", dword(2), true, RegistryErrorKind::access_denied, {}, "Unknown", "Info"},
-      {"value unreadable", dword(2), true, {}, RegistryErrorKind::other, "Unknown", "Info"},
+      {"Debug 2", dword(2), true, {}, {}, "Trace", ProductLogLevel::trace},
+      {"Debug 1", dword(1), true, {}, {}, "Debug", ProductLogLevel::debug},
+      {"Debug 0", dword(0), true, {}, {}, "Info", ProductLogLevel::info},
+      {"Debug 5", dword(5), true, {}, {}, "Info", ProductLogLevel::info},
+      {"Debug as text 1", text("1"), true, {}, {}, "Info", ProductLogLevel::info},
+      {"no Debug value", std::nullopt, true, {}, {}, "Info", ProductLogLevel::info},
+      {"no key", std::nullopt, false, {}, {}, "Info (default)", ProductLogLevel::info},
+      {"key refused", dword(2), true, RegistryErrorKind::access_denied, {}, "Unknown", ProductLogLevel::info},
+      {"value unreadable", dword(2), true, {}, RegistryErrorKind::other, "Unknown", ProductLogLevel::info},
   };
   for (const Case& c : cases) {
     Tool tool;
@@ -144,18 +144,50 @@ TEST(LogLevel, RefreshShowsTheLevelTheRegistryHolds) {
     if (c.debug) tool.registry->keys[kProductKey]["Debug"] = *c.debug;
     tool.registry->open_fails = c.open_fails;
     tool.registry->read_fails = c.read_fails;
-    tool.controller->refresh_loglevel_status();
+    tool.controller->collect().refresh_loglevel_status();
     EXPECT_EQ(tool.view->loglevel_status, c.label) << c.name;
     EXPECT_EQ(tool.view->loglevel_var, c.choice) << c.name;
     EXPECT_TRUE(tool.view->lines.empty()) << c.name;
   }
 }
 
+// The button text, the word and the stored number are one value; nothing else reads as a level.
+TEST(LogLevel, ThreeSpellingsOfOneLevel) {
+  struct Case {
+    ProductLogLevel level;
+    const char* button;
+    const char* word;
+    std::uint32_t number;
+  };
+  const Case cases[] = {{ProductLogLevel::info, "Info", "info", 0},
+                        {ProductLogLevel::debug, "Debug", "debug", 1},
+                        {ProductLogLevel::trace, "Trace", "trace", 2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(level_button_text(c.level), c.button);
+    EXPECT_EQ(level_word(c.level), c.word);
+    EXPECT_EQ(level_number(c.level), c.number);
+    EXPECT_EQ(level_from_word(c.word), c.level);
+    EXPECT_EQ(level_from_number(c.number), c.level);
+  }
+  for (const char* word : {"Info", "TRACE", "", " debug", "2"}) EXPECT_EQ(level_from_word(word), std::nullopt) << word;
+  for (const std::int64_t number : {-1LL, 3LL, 4294967295LL}) EXPECT_EQ(level_from_number(number), std::nullopt);
+}
+
+// With no radio button chosen, a pick writes Info, as an unknown button always did.
+TEST(LogLevel, NoChosenButtonWritesInfo) {
+  Tool tool;
+  tool.registry->keys[kProductKey]["Debug"] = dword(2);
+  tool.view->loglevel_var.reset();
+  tool.controller->collect().set_log_level();
+  EXPECT_EQ(tool.registry->keys[kProductKey]["Debug"].data, dword(0).data);
+  EXPECT_EQ(tool.view->loglevel_var, ProductLogLevel::info);
+}
+
 TEST(LogLevel, PickingALevelWritesItsNumberAndRefreshes) {
   Tool tool;
   tool.registry->keys[kProductKey]["Debug"] = dword(0);
-  tool.view->loglevel_var = "Trace";
-  tool.controller->set_log_level();
+  tool.view->loglevel_var = ProductLogLevel::trace;
+  tool.controller->collect().set_log_level();
   const platform::RegistryValue stored = tool.registry->keys[kProductKey]["Debug"];
   EXPECT_EQ(stored.type, 4U);
   EXPECT_EQ(stored.data, dword(2).data);
@@ -180,11 +212,11 @@ TEST(LogLevel, AFailedWriteKeepsThePickAndTheOldLabel) {
     if (c.key_exists) tool.registry->keys[kProductKey]["Debug"] = dword(0);
     tool.registry->write_fails = c.write_fails;
     tool.view->loglevel_status = "Info";
-    tool.view->loglevel_var = "Debug";
-    tool.controller->set_log_level();
+    tool.view->loglevel_var = ProductLogLevel::debug;
+    tool.controller->collect().set_log_level();
     EXPECT_EQ(tool.view->lines, std::vector<std::string>{c.line}) << c.name;
     EXPECT_EQ(tool.view->loglevel_status, "Info") << c.name;
-    EXPECT_EQ(tool.view->loglevel_var, "Debug") << c.name;
+    EXPECT_EQ(tool.view->loglevel_var, ProductLogLevel::debug) << c.name;
     EXPECT_EQ(tool.registry->keys.contains(kProductKey), c.key_exists) << "the key is never created: " << c.name;
   }
 }
@@ -205,9 +237,9 @@ TEST(RenameLog, TwoRenamesInOneSecondKeepBothLogs) {
       "sorrel_" + platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S") +
       ".log";
 
-  tool.controller->rename_log();
+  tool.controller->collect().rename_log();
   std::ofstream(folder / "sorrel.log") << "written after the first rename\n";
-  tool.controller->rename_log();
+  tool.controller->collect().rename_log();
 
   ASSERT_EQ(tool.view->lines.size(), 2U);
   EXPECT_EQ(tool.view->lines[0], "Log renamed to " + new_name);
@@ -222,18 +254,18 @@ TEST(RenameLog, LeavesAnEmptyLogAndReportsWhatIsMissing) {
   tool.facts->program_data = dir.str();
   const auto folder = dir.path() / "Sorrel Security";
 
-  tool.controller->rename_log();
+  tool.controller->collect().rename_log();
   EXPECT_EQ(tool.view->lines.back(), "Sorrel log file not found");
   EXPECT_FALSE(std::filesystem::exists(folder / "sorrel.log"));
 
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "sorrel.log") << "line\n";
-  tool.controller->rename_log();
+  tool.controller->collect().rename_log();
   EXPECT_TRUE(tool.view->lines.back().starts_with("Log renamed to sorrel_"));
   EXPECT_EQ(std::filesystem::file_size(folder / "sorrel.log"), 0U);
 
   tool.facts->program_data.reset();
-  tool.controller->rename_log();
+  tool.controller->collect().rename_log();
   EXPECT_TRUE(tool.view->lines.back().starts_with("ERROR: ")) << tool.view->lines.back();
 }
 
@@ -242,13 +274,13 @@ TEST(BrowseOutput, StartsInTheProductFolderAndKeepsTheEntryOnCancel) {
   Tool tool;
   tool.facts->program_data = dir.str();
   tool.view->options.output_path = "typed by the user";
-  tool.controller->browse_output();
+  tool.controller->collect().browse_output();
   EXPECT_EQ(tool.view->folder_dialog_starts.back(), dir.str());  // no product folder yet
   EXPECT_EQ(tool.view->options.output_path, "typed by the user");
 
   std::filesystem::create_directories(dir.path() / "Sorrel Security");
   tool.view->folder_answer = "/chosen/folder";
-  tool.controller->browse_output();
+  tool.controller->collect().browse_output();
   EXPECT_EQ(tool.view->folder_dialog_starts.back(), (dir.path() / "Sorrel Security").string());
   EXPECT_EQ(tool.view->options.output_path, "/chosen/folder");
 }

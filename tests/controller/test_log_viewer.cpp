@@ -41,8 +41,8 @@ class LogViewerController : public ::testing::Test {
     ControllerServices services;
     services.host.facts = facts_;
     services.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); };
-    controller_ = std::make_shared<SorrelSupportToolController>(view_, std::move(services));
-    controller_->worker_starter = [](std::function<void()> work) { work(); };
+    controller_ = std::make_shared<SorrelSupportToolController>(view_->ports(), std::move(services));
+    controller_->set_worker_starter([](std::function<void()> work) { work(); });
   }
 
   std::string write(const std::string& relative, const std::string& text) {
@@ -52,23 +52,23 @@ class LogViewerController : public ::testing::Test {
     return path.string();
   }
   void load(const std::string& path) {
-    controller_->add_and_load_log(path);
+    controller_->log_viewer().add_and_load_log(path);
     view_->drain();
   }
-  std::vector<std::string> filtered(const View::LogFilterControls& controls) {
+  std::vector<std::string> filtered(const LogViewerView::Controls& controls) {
     view_->log_controls = controls;
-    controller_->apply_log_filters();
+    controller_->log_viewer().apply_log_filters();
     view_->drain();
     return view_->shown_lines;
   }
-  static View::LogFilterControls only(std::initializer_list<LogLevel> levels) {
-    View::LogFilterControls controls;
+  static LogViewerView::Controls only(std::initializer_list<LogLevel> levels) {
+    LogViewerView::Controls controls;
     controls.levels.fill(false);
     for (const LogLevel level : levels) controls.levels[static_cast<std::size_t>(level)] = true;
     return controls;
   }
-  static View::LogFilterControls dates(const std::string& from, const std::string& to) {
-    View::LogFilterControls controls;
+  static LogViewerView::Controls dates(const std::string& from, const std::string& to) {
+    LogViewerView::Controls controls;
     controls.from_text = from;
     controls.to_text = to;
     return controls;
@@ -87,12 +87,12 @@ TEST_F(LogViewerController, FiltersDecideLeadingLinesAndWholeEntries) {
 
   struct Case {
     const char* name;
-    View::LogFilterControls controls;
+    LogViewerView::Controls controls;
     std::vector<std::string> shown;
   };
-  View::LogFilterControls keyword;
+  LogViewerView::Controls keyword;
   keyword.keyword_text = "  KEYWORD-here ";
-  View::LogFilterControls keyword_and_dates = dates("03/14/24", "03/14/24");
+  LogViewerView::Controls keyword_and_dates = dates("03/14/24", "03/14/24");
   keyword_and_dates.keyword_text = "keyword";
   const Case cases[] = {
       {"Other ticked shows leading lines", only({LogLevel::other}), {"leading one", "leading two with Keyword"}},
@@ -146,28 +146,28 @@ TEST_F(LogViewerController, HistoryNamesStayDistinct) {
   load(third);
   std::string backslashed = second;
   std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-  controller_->add_and_load_log(backslashed);
-  ASSERT_EQ(controller_->log_history.size(), 4u);
+  controller_->log_viewer().add_and_load_log(backslashed);
+  ASSERT_EQ(controller_->log_viewer().log_history().size(), 4u);
   EXPECT_EQ(view_->log_choices,
             (std::vector<std::string>{"sorrel.log", "sorrel.log  (logs)", "sorrel.log  (" + third + ")",
                                       "sorrel.log  (" + backslashed + ")"}));
   EXPECT_EQ(view_->log_choice_shown, "sorrel.log  (" + backslashed + ")");
 
-  controller_->on_log_file_selected("sorrel.log  (logs)");
+  controller_->log_viewer().on_log_file_selected("sorrel.log  (logs)");
   view_->drain();
   EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"two"}));
-  controller_->on_log_file_selected("(none)");
+  controller_->log_viewer().on_log_file_selected("(none)");
   view_->drain();
   EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"two"}));
 }
 
 TEST_F(LogViewerController, MissingCurrentLogLeavesTheLoadedLinesForTheNextFiltering) {
   load(write("sample.log", SAMPLE));
-  controller_->load_current_sorrel_log();
+  controller_->log_viewer().load_current_sorrel_log();
   const std::string expected_path =
       platform::join_path(platform::join_path(facts_->variables["ProgramData"], "Sorrel Security"), "sorrel.log");
   EXPECT_EQ(view_->log_text, "Sorrel log not found at:\n" + expected_path);
-  EXPECT_EQ(controller_->log_filtered_lines->lines.size(), 8u);
+  EXPECT_EQ(controller_->log_viewer().log_filtered_lines()->lines.size(), 8u);
 
   filtered(only({LogLevel::info}));
   EXPECT_EQ(view_->shown_lines.size(), 2u);
@@ -175,12 +175,12 @@ TEST_F(LogViewerController, MissingCurrentLogLeavesTheLoadedLinesForTheNextFilte
 
   // Without %ProgramData% the path is relative to the working folder, joined as every other path.
   facts_->variables.clear();
-  controller_->load_current_sorrel_log();
+  controller_->log_viewer().load_current_sorrel_log();
   EXPECT_EQ(view_->log_text, "Sorrel log not found at:\n" + platform::join_path("Sorrel Security", "sorrel.log"));
 
   facts_->variables["ProgramData"] = (dir_.path() / "ProgramData").string();
   write("ProgramData/Sorrel Security/sorrel.log", "current\n");
-  controller_->load_current_sorrel_log();
+  controller_->log_viewer().load_current_sorrel_log();
   view_->drain();
   EXPECT_EQ(view_->log_choice_shown, "sorrel.log");
 }
@@ -190,14 +190,14 @@ TEST_F(LogViewerController, WithoutProgramDataTheCurrentLogIsFoundBelowTheWorkin
   write("work/Sorrel Security/sorrel.log", "relative current\n");
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path() / "work");
-  controller_->load_current_sorrel_log();
+  controller_->log_viewer().load_current_sorrel_log();
   view_->drain();
   std::filesystem::current_path(previous);
   EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"relative current"}));
 
   // The dialog's stand-in folder is one Windows path, with one kind of separator.
   view_->next_log_file = std::nullopt;
-  controller_->browse_log_file();
+  controller_->log_viewer().browse_log_file();
   EXPECT_EQ(view_->dialog_start_folder, "C:\\ProgramData");
 }
 
@@ -210,7 +210,7 @@ TEST_F(LogViewerController, UnicodeWhiteSpaceAroundKeywordsAndInsideHeaderDates)
                                 "10:00:00 [1](2) [Error] no-break space keyword\n"));
   ASSERT_EQ(view_->shown_lines.size(), 2u);
 
-  View::LogFilterControls keyword;
+  LogViewerView::Controls keyword;
   keyword.keyword_text = no_break + " Keyword" + ideographic;
   EXPECT_EQ(filtered(keyword),
             (std::vector<std::string>{"03/16/24" + no_break + "10:00:00 [1](2) [Error] no-break space keyword"}));
@@ -261,12 +261,12 @@ TEST_F(LogViewerController, ALogLargerThanTheMemoryLeftGivesTheErrorRecordAndThe
 
 TEST_F(LogViewerController, BrowseStartsInTheProductFolderWhenThere) {
   view_->next_log_file = std::nullopt;
-  controller_->browse_log_file();
+  controller_->log_viewer().browse_log_file();
   EXPECT_EQ(view_->dialog_start_folder, facts_->variables["ProgramData"]);
-  EXPECT_TRUE(controller_->log_history.empty());
+  EXPECT_TRUE(controller_->log_viewer().log_history().empty());
   const auto path = write("ProgramData/Sorrel Security/old.log", "x\n");
   view_->next_log_file = path;
-  controller_->browse_log_file();
+  controller_->log_viewer().browse_log_file();
   view_->drain();
   EXPECT_EQ(view_->dialog_start_folder, facts_->variables["ProgramData"] + "/Sorrel Security");
   EXPECT_EQ(view_->log_choice_shown, "old.log");
@@ -276,8 +276,8 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   load(write("sample.log", SAMPLE));
   filtered(only({}));
   view_->next_export_file = (dir_.path() / "out.log").string();
-  controller_->export_filtered_log();
-  controller_->copy_filtered_to_clipboard();
+  controller_->log_viewer().export_filtered_log();
+  controller_->log_viewer().copy_filtered_to_clipboard();
   view_->drain();
   EXPECT_EQ(view_->dialog_initial_name, "") << "no dialog with nothing visible";
   EXPECT_FALSE(view_->clipboard.has_value());
@@ -286,17 +286,17 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
 
   auto one = only({LogLevel::debug});
   filtered(one);
-  controller_->copy_filtered_to_clipboard();
+  controller_->log_viewer().copy_filtered_to_clipboard();
   view_->drain();
   EXPECT_EQ(view_->clipboard, "03/15/24 00:00:00 [1](2) [Debug] next day");
   EXPECT_EQ(view_->log_feedback, (std::vector<std::string>{"Copied 1 line"}));
 
   filtered(only({LogLevel::info}));
-  controller_->copy_filtered_to_clipboard();
+  controller_->log_viewer().copy_filtered_to_clipboard();
   view_->drain();
   EXPECT_EQ(view_->clipboard, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info");
   EXPECT_EQ(view_->log_feedback.back(), "Copied 2 lines");
-  controller_->export_filtered_log();
+  controller_->log_viewer().export_filtered_log();
   view_->drain();
   EXPECT_EQ(view_->log_feedback.back(), "Exported 2 lines to " + (dir_.path() / "out.log").string());
   EXPECT_EQ(view_->dialog_initial_name,
@@ -307,7 +307,7 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   EXPECT_EQ(written, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info\r\n");
 
   view_->next_export_file = (dir_.path() / "no-such-folder" / "out.log").string();
-  controller_->export_filtered_log();
+  controller_->log_viewer().export_filtered_log();
   view_->drain();
   EXPECT_NE(view_->log_text.find("\n\n[ERROR exporting] [Errno 2] No such file or directory: '"), std::string::npos)
       << view_->log_text;
@@ -325,7 +325,7 @@ TEST_F(LogViewerController, ALogChangedUnderTheViewerLoadsAsItIsNow) {
 
   // Truncated in the middle of a line: the torn line is the last one.
   fs::resize_file(path, std::string(SAMPLE).find("continuation of info") + 12);
-  controller_->on_log_file_selected(name);
+  controller_->log_viewer().on_log_file_selected(name);
   view_->drain();
   EXPECT_EQ(view_->log_line_count, "4 lines");
   EXPECT_EQ(view_->shown_lines.back(), "   continuation");
@@ -335,7 +335,7 @@ TEST_F(LogViewerController, ALogChangedUnderTheViewerLoadsAsItIsNow) {
     std::ofstream grow(path, std::ios::binary | std::ios::app);
     grow << "\n03/14/24 10:00:00 [1](2) [Error] huge " << std::string(8 << 20, 'h');
   }
-  controller_->on_log_file_selected(name);
+  controller_->log_viewer().on_log_file_selected(name);
   view_->drain();
   EXPECT_EQ(view_->log_line_count, "5 lines");
   EXPECT_EQ(filtered(only({LogLevel::error})).size(), 1u);
@@ -345,24 +345,24 @@ TEST_F(LogViewerController, ALogChangedUnderTheViewerLoadsAsItIsNow) {
   const std::string other = write("other.log", "03/14/24 11:00:00 [1](2) [Debug] the new file\n");
   fs::rename(other, path);
   view_->log_controls = {};
-  controller_->on_log_file_selected(name);
+  controller_->log_viewer().on_log_file_selected(name);
   view_->drain();
   EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"03/14/24 11:00:00 [1](2) [Debug] the new file"}));
 
   // Deleted: the lines shown stay usable until the next load, which says what happened.
   fs::remove(path);
   EXPECT_EQ(filtered(only({LogLevel::debug})).size(), 1u);
-  controller_->copy_filtered_to_clipboard();
+  controller_->log_viewer().copy_filtered_to_clipboard();
   view_->drain();
   EXPECT_EQ(view_->clipboard, "03/14/24 11:00:00 [1](2) [Debug] the new file");
-  controller_->on_log_file_selected(name);
+  controller_->log_viewer().on_log_file_selected(name);
   view_->drain();
   EXPECT_EQ(filtered({}),
             (std::vector<std::string>{"[ERROR reading log] [Errno 2] No such file or directory: '" + path + "'"}));
 
   // Replaced by a FIFO: refused at once instead of waiting for a writer.
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  controller_->on_log_file_selected(name);
+  controller_->log_viewer().on_log_file_selected(name);
   view_->drain();
   EXPECT_EQ(view_->shown_lines, (std::vector<std::string>{"[ERROR reading log] not a regular file: '" + path + "'"}));
 }
@@ -378,7 +378,7 @@ TEST_F(LogViewerController, AnExportCutShortByAFullDiskIsReported) {
   rlimit small = before;
   small.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  controller_->export_filtered_log();
+  controller_->log_viewer().export_filtered_log();
   view_->drain();
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, old_handler);
@@ -390,8 +390,8 @@ TEST_F(LogViewerController, AnExportCutShortByAFullDiskIsReported) {
 }
 
 TEST_F(LogViewerController, LoadsOnAWorkerThread) {
-  controller_->worker_starter = nullptr;
-  controller_->add_and_load_log(write("sample.log", SAMPLE));
+  controller_->set_worker_starter(nullptr);
+  controller_->log_viewer().add_and_load_log(write("sample.log", SAMPLE));
   // The timeline comes last from its worker: nothing of the load may still run when the test ends.
   ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines" && view_->timelines_shown > 0; }));
   EXPECT_EQ(view_->shown_lines.front(), "leading one");
@@ -400,20 +400,21 @@ TEST_F(LogViewerController, LoadsOnAWorkerThread) {
 // Real worker threads: a second file picked while a large one still loads, then a filter. The older
 // load must never replace the newer file, and the filter works on the newer file's lines.
 TEST_F(LogViewerController, ANewerLoadWinsOverAnOlderOneStillRunning) {
-  controller_->worker_starter = nullptr;
+  controller_->set_worker_starter(nullptr);
   std::string large;
   for (int i = 0; i < 200000; ++i) large += "03/14/24 09:00:00 [1](2) [Info] a line of the older file\n";
   const std::string older = write("older.log", large);
   const std::string newer = write("newer.log", SAMPLE);
 
-  controller_->add_and_load_log(older);
-  controller_->add_and_load_log(newer);
+  controller_->log_viewer().add_and_load_log(older);
+  controller_->log_viewer().add_and_load_log(newer);
   ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "8 lines"; })) << view_->log_line_count;
 
   view_->log_controls = only({LogLevel::info});
-  controller_->apply_log_filters();
+  controller_->log_viewer().apply_log_filters();
   ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "2 of 8 lines"; })) << view_->log_line_count;
-  controller_->apply_log_filters();  // one more round trip gives a late result of the older load time to show
+  controller_->log_viewer()
+      .apply_log_filters();  // one more round trip gives a late result of the older load time to show
   ASSERT_TRUE(view_->drain_until([&] { return view_->log_line_count == "2 of 8 lines"; })) << view_->log_line_count;
   EXPECT_EQ(view_->shown_lines.front(), "03/14/24 09:00:00 [1](2) [Info] first info");
 }

@@ -64,15 +64,15 @@ struct RegistryRun {
     ControllerServices services = make_services(machine->host(), ToolPaths{});
     services.probes = std::make_shared<RegistryProbes>(machine.collector());
     services.writer = std::make_shared<DiscardingWriter>();
-    controller = std::make_shared<SorrelSupportToolController>(view, services);
-    controller->start_collection();
+    controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
+    controller->collect().start_collection();
     EXPECT_TRUE(view->drain_until_collect_enabled());
   }
 };
 
 TEST(RegistryCollectionRun, FillsTheRegistrySectionsWithoutTheSecret) {
   RegistryRun run(Value::array());
-  const Value data = run.controller->collected_data.snapshot();
+  const Value data = run.controller->collected_data().snapshot();
   EXPECT_EQ(data["sorrel_info"].dump(), R"({"installed":true,"version":"4.2.1","host":"api-gpo.sorrel.example"})");
   EXPECT_EQ(data["registry_info"].size(), 3U);
   EXPECT_EQ(data["cred_providers"]["sorrel_found"], 3U);
@@ -107,7 +107,7 @@ TEST(RegistryCollectionRun, RefusedKeysThatPassThroughEndTheRunWithTheirError) {
     const std::string& last = run.view->lines.back();
     EXPECT_TRUE(last.starts_with("ERROR: ") && last.size() > 7) << c.name << ": " << last;
     EXPECT_EQ(run.view->statuses.back().text, "Error: " + last.substr(7)) << c.name;
-    EXPECT_EQ(run.controller->collected_data.snapshot().size(), c.sections_kept) << c.name;
+    EXPECT_EQ(run.controller->collected_data().snapshot().size(), c.sections_kept) << c.name;
     EXPECT_TRUE(run.view->collect_enabled) << c.name;
   }
 }

@@ -83,7 +83,7 @@ struct FailureBench {
     services.tools = collector->tools();
     services.collector = collector;
     services.probes = probes;
-    controller = std::make_shared<SorrelSupportToolController>(view, services);
+    controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
   }
 
   // The texts the status line got, once one of them is a verdict.
@@ -162,7 +162,7 @@ TEST(RepairFailures, BluetoothRecheckEndsInItsVerdict) {
     bench.probes->bluetooth_breaks = c.probe_breaks;
     bench.runner->result = c.run;
     bench.runner->breaks = c.run_breaks;
-    bench.controller->recheck_bt_status();
+    bench.controller->summary().recheck_bt_status();
     EXPECT_EQ(bench.texts_until_verdict("set_bt_action_status"), c.texts);
   }
 }
@@ -190,7 +190,7 @@ TEST(RepairFailures, ServiceRestartEndsInItsVerdict) {
     FailureBench bench;
     bench.runner->result = c.run;
     bench.probes->bluetooth_breaks = c.probe_breaks;
-    bench.controller->restart_bt_service();
+    bench.controller->summary().restart_bt_service();
     EXPECT_EQ(bench.texts_until_verdict("set_bt_action_status"), c.texts);
   }
 }
@@ -218,7 +218,7 @@ TEST(RepairFailures, ConnectivityRecheckEndsInItsVerdict) {
     FailureBench bench;
     bench.probes->connectivity = c.section;
     bench.probes->connectivity_breaks = c.probe_breaks;
-    bench.controller->recheck_connectivity();
+    bench.controller->summary().recheck_connectivity();
     EXPECT_EQ(bench.texts_until_verdict("set_conn_action_status"),
               (std::vector<std::string>{"Checking...", c.verdict}));
   }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using std::chrono::minutes;
 using std::chrono::seconds;
 using testing::TempDir;
-using Phase = View::RecordingPhase;
+using Phase = CollectView::RecordingPhase;
 
 // The recording's choices come from here; every phase shown is kept.
 class RecorderView : public testing::RecordingView {
@@ -112,13 +112,16 @@ struct Recording {
     view = std::make_shared<RecorderView>();
     view->options.output_path = output.string();
     controller = std::make_shared<SorrelSupportToolController>(
-        view, testing::quiet_services(host, [clock = now] { return *clock; }));
+        view->ports(), testing::quiet_services(host, [clock = now] { return *clock; }));
     recorder = std::make_shared<ReproductionRecorder>(controller);
     recorder->run_worker = [](const std::function<void()>& work) { work(); };
     recorder->start_ticking = [this](std::function<bool()> tick) { ticker = std::move(tick); };
   }
 
-  std::optional<std::string> level() const { return current_loglevel_word(*host.registry); }
+  std::optional<std::string> level() const {
+    const auto level = current_loglevel(*host.registry);
+    return level ? std::optional(level_word(*level)) : std::nullopt;
+  }
   fs::path marker() const { return product_folder / RECORDING_MARKER_NAME; }
   void advance(seconds by) { *now += by; }
   bool has_line(const std::string& text) const {
@@ -152,7 +155,7 @@ TEST(ReproductionRecorder, StopPutsLevelBackStopsTraceAndCollectsTheRecordingWin
   EXPECT_TRUE(run.has_line("Log level set to: trace"));
   const auto marker = load_recording_marker(run.marker().string());
   ASSERT_TRUE(marker);
-  EXPECT_EQ(marker->restore_level, "debug");
+  EXPECT_EQ(marker->restore_level, ProductLogLevel::debug);
   EXPECT_EQ(marker->trace, TraceTool::pktmon);
   // The trace file lies in the run folder the collection will use, named by the tool alone.
   const fs::path run_folder =

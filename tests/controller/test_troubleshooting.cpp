@@ -49,7 +49,7 @@ struct RepairBench {
     services.tools = collector->tools();
     services.collector = collector;
     services.probes = collector;
-    controller = std::make_shared<SorrelSupportToolController>(view, services);
+    controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
   }
 
   // The status texts the named line received, after draining until one of them is a verdict.
@@ -97,12 +97,12 @@ TEST_P(BluetoothRecheck, ReenablesOnlyWhenNeededStoresTheLastProbeAndShowsItsVer
   Value commands = Value::array({probe_sequence(c.probe_outputs)});
   if (c.reenable) commands.push_back(*c.reenable);
   RepairBench bench(commands);
-  bench.controller->collected_data.store("system_info", {{"os", "Windows 11"}});
+  bench.controller->collected_data().store("system_info", {{"os", "Windows 11"}});
 
-  bench.controller->recheck_bt_status();
+  bench.controller->summary().recheck_bt_status();
   EXPECT_EQ(bench.texts_until_verdict("set_bt_action_status"), c.texts);
   EXPECT_EQ(bench.ran("$radio = Get-PnpDevice"), c.reenable.has_value());
-  EXPECT_EQ(bench.controller->collected_data.section("bluetooth_info")["status"], c.stored_status);
+  EXPECT_EQ(bench.controller->collected_data().section("bluetooth_info")["status"], c.stored_status);
   // The Overview is drawn again before the verdict, from the record holding the new section.
   ASSERT_FALSE(bench.view->drawn.empty());
   EXPECT_EQ(bench.view->drawn.back()["bluetooth_info"]["status"], c.stored_status);
@@ -166,11 +166,11 @@ TEST_P(BluetoothRestart, ReportsTheVerdictAndChangesNothingStored) {
   RepairBench bench(Value::array({c.answer, probe_sequence({radio("OK", 9)})}));
   bench.machine.runner().shorten_matching = "Restart-Service";
   const Value before = {{"adapter_found", true}, {"status", "Error"}};
-  bench.controller->collected_data.store("bluetooth_info", before);
+  bench.controller->collected_data().store("bluetooth_info", before);
 
-  bench.controller->restart_bt_service();
+  bench.controller->summary().restart_bt_service();
   EXPECT_EQ(bench.texts_until_verdict("set_bt_action_status"), c.texts);
-  EXPECT_EQ(bench.controller->collected_data.section("bluetooth_info"), before);
+  EXPECT_EQ(bench.controller->collected_data().section("bluetooth_info"), before);
   EXPECT_TRUE(bench.view->drawn.empty());
 }
 
@@ -199,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RepairTimeouts, RestartAsksForThirtySecondsReenableForTwenty) {
   RepairBench bench(Value::array(
       {powershell_answer(RESTART, "", 1), probe_sequence({radio("Error", 9)}), powershell_answer(REENABLE, "Done\n")}));
-  bench.controller->restart_bt_service();
+  bench.controller->summary().restart_bt_service();
   bench.texts_until_verdict("set_bt_action_status");
-  bench.controller->recheck_bt_status();
+  bench.controller->summary().recheck_bt_status();
   bench.view->calls.clear();
   bench.texts_until_verdict("set_bt_action_status");
   std::vector<int> timeouts;
@@ -244,20 +244,20 @@ TEST_P(ConnectivityRecheck, StoresTheSectionAndTheHostAndShowsTheVerdict) {
       Value::array({{{"program", "powershell.exe"}, {"command_pattern", CONNECTIVITY}, {"answers", answers}}}),
       registry_with_host(c.host));
   // A collection run has just emptied the record and stored its first sections.
-  bench.controller->collected_data.reset();
-  bench.controller->collected_data.store("sorrel_info", {{"installed", true}, {"host", "old.sorrel.test"}});
+  bench.controller->collected_data().reset();
+  bench.controller->collected_data().store("sorrel_info", {{"installed", true}, {"host", "old.sorrel.test"}});
 
   for (const auto& verdict : c.verdicts) {
     bench.view->calls.clear();
-    bench.controller->recheck_connectivity();
+    bench.controller->summary().recheck_connectivity();
     EXPECT_EQ(bench.texts_until_verdict("set_conn_action_status"), (std::vector<std::string>{"Checking...", verdict}));
   }
-  const Value sorrel_info = bench.controller->collected_data.section("sorrel_info");
+  const Value sorrel_info = bench.controller->collected_data().section("sorrel_info");
   EXPECT_EQ(sorrel_info["installed"], true);
   EXPECT_EQ(sorrel_info["host"], c.stored_host.is_null() ? Value("old.sorrel.test") : c.stored_host);
-  EXPECT_FALSE(bench.controller->collected_data.section("connectivity").is_null());
+  EXPECT_FALSE(bench.controller->collected_data().section("connectivity").is_null());
   EXPECT_EQ(bench.view->calls.front(), "set_conn_action_status Checking...");
-  EXPECT_NE(std::find(bench.view->calls.begin(), bench.view->calls.end(), "render_overview"), bench.view->calls.end());
+  EXPECT_NE(std::find(bench.view->calls.begin(), bench.view->calls.end(), "render overview"), bench.view->calls.end());
 }
 
 const std::string PONG = R"({"stat": "OK", "response": {"time": 1700000000}})";
@@ -289,11 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConnectivityRecheckRecord, MakesTheProductSectionWhenThereIsNone) {
   RepairBench bench(Value::array(), registry_with_host("api.sorrel.test"));
-  bench.controller->collected_data.store("system_info", {{"os", "Windows 11"}});
-  bench.controller->recheck_connectivity();
+  bench.controller->collected_data().store("system_info", {{"os", "Windows 11"}});
+  bench.controller->summary().recheck_connectivity();
   bench.texts_until_verdict("set_conn_action_status");
-  EXPECT_EQ(bench.controller->collected_data.section("sorrel_info"), Value({{"host", "api.sorrel.test"}}));
-  EXPECT_EQ(bench.controller->collected_data.section("system_info"), Value({{"os", "Windows 11"}}));
+  EXPECT_EQ(bench.controller->collected_data().section("sorrel_info"), Value({{"host", "api.sorrel.test"}}));
+  EXPECT_EQ(bench.controller->collected_data().section("system_info"), Value({{"os", "Windows 11"}}));
 }
 
 TEST(SummarySections, DrawThePlaceholderUntilARunStoredSomething) {
@@ -301,22 +301,25 @@ TEST(SummarySections, DrawThePlaceholderUntilARunStoredSomething) {
   bench.view->options.export_tls = false;
   const auto show_all = [&] {
     bench.view->calls.clear();
-    bench.controller->show_overview_section();
-    bench.controller->show_registry_section();
-    bench.controller->show_network_section();
-    bench.controller->show_cred_providers_section();
-    bench.controller->show_policy_section();
+    bench.controller->summary().show_section("overview");
+    bench.controller->summary().show_section("registry_info");
+    bench.controller->summary().show_section("network_info");
+    bench.controller->summary().show_section("cred_providers");
+    bench.controller->summary().show_section("policy_info");
     return bench.view->calls;
   };
   EXPECT_EQ(show_all(), std::vector<std::string>(5, "show_summary_placeholder"));
-  bench.controller->collected_data.store("policy_info", {{"EnableLUA", {{"value", 1}}}});
-  EXPECT_EQ(show_all(), (std::vector<std::string>{"render_overview", "render_registry", "render_network no-tls",
-                                                  "render_cred_providers", "render_policy"}));
-  EXPECT_EQ(bench.view->drawn.back(), bench.controller->collected_data.snapshot());
+  bench.controller->collected_data().store("policy_info", {{"EnableLUA", {{"value", 1}}}});
+  EXPECT_EQ(show_all(), (std::vector<std::string>{"render overview", "render registry_info", "render network_info",
+                                                  "render cred_providers", "render policy_info"}));
+  EXPECT_EQ(bench.view->drawn.back(), bench.controller->collected_data().snapshot());
+  // The Network section follows the TLS box as it is ticked now.
+  bench.view->options.export_tls = true;
+  EXPECT_EQ(show_all()[2], "render network_info tls");
 
   bench.view->calls.clear();
-  bench.controller->show_summary_tab();
-  EXPECT_EQ(bench.view->calls, (std::vector<std::string>{"ensure_summary_tab", "render_overview"}));
+  bench.controller->summary().show_summary_tab();
+  EXPECT_EQ(bench.view->calls, (std::vector<std::string>{"ensure_summary_tab", "render overview"}));
 }
 
 }  // namespace

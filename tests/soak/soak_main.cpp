@@ -47,14 +47,24 @@ Sample sample(std::chrono::steady_clock::time_point start) {
   return s;
 }
 
-// The headless view with a viewer whose filters change from round to round and an export target.
-class SoakView : public sorrel::TerminalView {
+// The headless view with a Summary that draws nothing, a viewer whose filters change from round to
+// round, and an export target.
+class SoakView : public sorrel::TerminalView, public sorrel::SummaryView, public sorrel::LogViewerView {
  public:
   SoakView(std::ostream& sink, fs::path export_file)
       : TerminalView(sink, sink, false, sorrel::CollectionParams{}), export_file_(std::move(export_file)) {}
 
-  LogFilterControls log_filter_controls() const override {
-    LogFilterControls controls;
+  sorrel::CollectionParams collection_options() const override { return options; }
+  void set_output_path(const std::string& path) override { options.output_path = path; }
+
+  void ensure_summary_tab() override {}
+  void set_bt_action_status(const std::string&) override {}
+  void set_conn_action_status(const std::string&) override {}
+  void show_summary_placeholder() override {}
+  void render_section(const std::string&, const sorrel::Value&, const sorrel::SummaryContext&) override {}
+
+  Controls controls() const override {
+    Controls controls;
     switch (round % 4) {
       case 0: break;
       case 1: controls.keyword_text = "error"; break;
@@ -71,10 +81,23 @@ class SoakView : public sorrel::TerminalView {
   void render_log_lines(const sorrel::ShownLogLines& lines, std::size_t, const std::string&) override {
     shown_lines = lines.size();
   }
-  void extend_log_lines(const sorrel::ShownLogLines& lines, std::size_t, const std::string&) override {
-    shown_lines = lines.size();
-  }
+  void extend_log_lines(const sorrel::ShownLogLines& lines, std::size_t) override { shown_lines = lines.size(); }
+  void set_log_file_choices(const std::vector<std::string>&, const std::string&) override {}
+  void show_log_preview(const sorrel::ShownLogLines&, const std::string&) override {}
+  void update_level_summary(const std::array<std::uint64_t, sorrel::LOG_LEVEL_COUNT>&) override {}
+  void show_log_timeline(std::shared_ptr<const sorrel::LogTimeline>) override {}
+  void reset_log_filters() override {}
+  void show_log_text(const std::string&) override {}
+  void append_log_text(const std::string&) override {}
+  void show_log_progress(const std::string&, double) override {}
+  void show_log_feedback(const std::string&) override {}
+  void go_to_row(std::size_t) override {}
+  void mark_goto_entry(bool) override {}
+  void show_follow(bool) override {}
+  std::optional<std::string> choose_log_file(const std::string&) override { return std::nullopt; }
+  void post_clipboard_text(std::string, std::string) override {}
 
+  sorrel::CollectionParams options;
   int round = 0;
   std::size_t shown_lines = 0;
 
@@ -91,41 +114,42 @@ void run_round(const fs::path& machine, const fs::path& output, SoakView& view_s
   sorrel::platform::Host host = sorrel::platform::make_simulated_host(machine.string());
   sorrel::ToolPaths tools = sorrel::resolve_tool_paths(*host.facts);
   auto controller = std::make_shared<sorrel::SorrelSupportToolController>(
-      view, sorrel::make_services(std::move(host), std::move(tools)));
-  controller->worker_starter = [](std::function<void()> work) { work(); };
+      sorrel::ViewPorts{std::make_shared<sorrel::ImmediatePoster>(), view, view, view},
+      sorrel::make_services(std::move(host), std::move(tools)));
+  controller->set_worker_starter([](std::function<void()> work) { work(); });
   view_state.round = round;
   view->set_output_path(output.string());
-  const auto outcome = controller->run_collection();
+  const auto outcome = controller->collect().run_collection();
   if (!outcome.complete()) throw std::runtime_error("a collection did not complete: " + outcome.error);
-  controller->_restart_bt_service_thread();
-  controller->_recheck_bt_status_thread();
-  controller->_recheck_connectivity_thread();
-  controller->refresh_loglevel_status();
-  controller->set_log_level();
+  controller->summary()._restart_bt_service_thread();
+  controller->summary()._recheck_bt_status_thread();
+  controller->summary()._recheck_connectivity_thread();
+  controller->collect().refresh_loglevel_status();
+  controller->collect().set_log_level();
   if (fs::exists(product_log(machine))) {
-    controller->add_and_load_log(product_log(machine).string());
+    controller->log_viewer().add_and_load_log(product_log(machine).string());
     for (int filter = 0; filter < 4; ++filter) {
       view_state.round = filter;
-      controller->apply_log_filters();
+      controller->log_viewer().apply_log_filters();
     }
-    controller->export_filtered_log();
-    controller->copy_filtered_to_clipboard();
+    controller->log_viewer().export_filtered_log();
+    controller->log_viewer().copy_filtered_to_clipboard();
     // A copy of it followed while lines are appended, then set aside and started again.
     const fs::path followed = output / "followed.log";
     fs::copy_file(product_log(machine), followed, fs::copy_options::overwrite_existing);
     view_state.round = 0;  // no filter: every appended line shows
-    controller->add_and_load_log(followed.string());
+    controller->log_viewer().add_and_load_log(followed.string());
     const std::size_t loaded_lines = view_state.shown_lines;
-    controller->set_log_follow(true);
+    controller->log_viewer().set_log_follow(true);
     for (int step = 0; step < 5; ++step) {
       std::ofstream(followed, std::ios::binary | std::ios::app)
           << "12/16/26 10:00:0" << step << " [1](2) [Error] soak step " << step << "\n";
-      controller->check_followed_log();
+      controller->log_viewer().check_followed_log();
     }
     if (view_state.shown_lines != loaded_lines + 5) throw std::runtime_error("the followed lines did not all show");
     fs::resize_file(followed, 0);
-    controller->check_followed_log();
-    controller->set_log_follow(false);
+    controller->log_viewer().check_followed_log();
+    controller->log_viewer().set_log_follow(false);
   }
   fs::remove_all(output);
   fs::create_directories(output);

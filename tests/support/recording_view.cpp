@@ -42,27 +42,10 @@ void RecordingView::set_conn_action_status(const std::string& text) {
   calls.push_back("set_conn_action_status " + text);
 }
 void RecordingView::show_summary_placeholder() { calls.emplace_back("show_summary_placeholder"); }
-void RecordingView::render_overview(const Value& data, const DiagnosticsCollector&) {
-  calls.emplace_back("render_overview");
+void RecordingView::render_section(const std::string& section_id, const Value& data, const SummaryContext& context) {
+  calls.push_back("render " + section_id + (section_id == "network_info" && context.export_tls ? " tls" : ""));
   drawn.push_back(data);
 }
-void RecordingView::render_registry(const Value& data, const DiagnosticsCollector&) {
-  calls.emplace_back("render_registry");
-  drawn.push_back(data);
-}
-void RecordingView::render_network(const Value& data, bool export_tls) {
-  calls.push_back(std::string("render_network ") + (export_tls ? "tls" : "no-tls"));
-  drawn.push_back(data);
-}
-void RecordingView::render_cred_providers(const Value& data) {
-  calls.emplace_back("render_cred_providers");
-  drawn.push_back(data);
-}
-void RecordingView::render_policy(const Value& data) {
-  calls.emplace_back("render_policy");
-  drawn.push_back(data);
-}
-void RecordingView::set_loglevel_choice(const std::string& text) { loglevel_var = text; }
 void RecordingView::set_loglevel_status(const std::string& text) { loglevel_status = text; }
 void RecordingView::set_output_path(const std::string& path) { options.output_path = path; }
 std::optional<std::string> RecordingView::choose_folder(const std::string& start_folder) {

@@ -8,14 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "controller/view.h"
+#include "controller/sorrel_support_tool_controller.h"
 
 namespace sorrel::testing {
 
-// A view that records what the controller did to it. Posted callbacks wait in a queue until
-// the test drains them on its own thread, which plays the user interface thread.
-class RecordingView : public View {
+// A view of every feature that records what the controllers did to it. Posted callbacks wait in a
+// queue until the test drains them on its own thread, which plays the user interface thread.
+class RecordingView : public UiPoster,
+                      public CollectView,
+                      public SummaryView,
+                      public LogViewerView,
+                      public std::enable_shared_from_this<RecordingView> {
  public:
+  // This one view as every port and the poster.
+  ViewPorts ports() {
+    const auto self = shared_from_this();
+    return {self, self, self, self};
+  }
+
   struct Status {
     std::string text;
     double fraction;
@@ -33,29 +43,29 @@ class RecordingView : public View {
   void ensure_summary_tab() override;
   void set_bt_action_status(const std::string& text) override;
   void set_conn_action_status(const std::string& text) override;
-  // The Summary drawings are recorded as "render_<section>" (or "show_summary_placeholder"), with
-  // the record they were given.
+  // The Summary drawings are recorded as "render <section>" ("render network_info tls" when TLS is
+  // chosen), or "show_summary_placeholder", with the record they were given.
   void show_summary_placeholder() override;
-  void render_overview(const Value& data, const DiagnosticsCollector& collector) override;
-  void render_registry(const Value& data, const DiagnosticsCollector& collector) override;
-  void render_network(const Value& data, bool export_tls) override;
-  void render_cred_providers(const Value& data) override;
-  void render_policy(const Value& data) override;
-  std::string loglevel_choice() const override { return loglevel_var; }
-  void set_loglevel_choice(const std::string& text) override;
+  void render_section(const std::string& section_id, const Value& data, const SummaryContext& context) override;
+  std::optional<ProductLogLevel> loglevel_choice() const override { return loglevel_var; }
+  void set_loglevel_choice(ProductLogLevel level) override { loglevel_var = level; }
   void set_loglevel_status(const std::string& text) override;
   void set_output_path(const std::string& path) override;
   std::optional<std::string> choose_folder(const std::string& start_folder) override;
 
   // --- Log Viewer tab: records what was shown; dialogs answer from the fields below ---
-  LogFilterControls log_filter_controls() const override { return log_controls; }
+  Controls controls() const override { return log_controls; }
   void set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) override {
     log_choices = names;
     log_choice_shown = shown;
   }
   void render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) override;
+  void extend_log_lines(const ShownLogLines& lines, std::size_t total_lines) override {
+    render_log_lines(lines, total_lines, "");
+  }
+  void show_log_preview(const ShownLogLines&, const std::string&) override {}
   void update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) override { log_counts = counts; }
-  void reset_log_filters() override { log_controls = LogFilterControls{}; }
+  void reset_log_filters() override { log_controls = Controls{}; }
   void show_log_text(const std::string& text) override { log_text = text; }
   void append_log_text(const std::string& text) override { log_text += text; }
   void show_log_progress(const std::string&, double) override {}
@@ -67,8 +77,16 @@ class RecordingView : public View {
     dialog_initial_name = initial_name;
     return next_export_file;
   }
-  void set_clipboard_text(const std::string& text) override { clipboard = text; }
+  void post_clipboard_text(std::string text, std::string feedback) override {
+    post([this, text = std::move(text), feedback = std::move(feedback)] {
+      clipboard = text;
+      show_log_feedback(feedback);
+    });
+  }
   void show_log_feedback(const std::string& text) override { log_feedback.push_back(text); }
+  void go_to_row(std::size_t row) override { log_controls.marked_row = row; }
+  void mark_goto_entry(bool valid) override { goto_valid = valid; }
+  void show_follow(bool on) override { following_shown = on; }
   void show_archive_path(const std::string& path) override { archive_shown = path; }
 
   // Runs posted callbacks until `done` holds after one of them (or the queue stays empty 30 s).
@@ -87,13 +105,15 @@ class RecordingView : public View {
   bool collect_enabled = true;
   bool summary_button_visible = false;
   bool results_visible = false;
-  std::string loglevel_var = "Debug";
+  std::optional<ProductLogLevel> loglevel_var = ProductLogLevel::debug;
   std::string loglevel_status = "Checking...";
   // What the folder chooser answers, and where it was opened.
   std::optional<std::string> folder_answer;
   std::vector<std::string> folder_dialog_starts;
 
-  LogFilterControls log_controls;
+  Controls log_controls;
+  bool goto_valid = true;
+  bool following_shown = false;
   std::vector<std::string> log_choices;
   std::string log_choice_shown;
   std::vector<std::string> shown_lines;  // raw lines of the last rendering

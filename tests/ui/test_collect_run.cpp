@@ -84,7 +84,7 @@ struct WindowRun {
     services.probes = probes;
     services.gatherer = std::make_shared<QuietGatherer>();
     services.writer = writer;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), services);
+    controller = std::make_shared<SorrelSupportToolController>(shown.window->ports(), services);
     shown.window->set_controller(controller.get());
     shown.tab.output_path->setText(QString::fromStdString(output));
     // Every status of a run moves the bar, and the label is set before the bar.

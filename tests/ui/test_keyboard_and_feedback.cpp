@@ -51,7 +51,7 @@ struct Window : testing::ControlledWindow {
     return path.string();
   }
   void load(const std::string& path) {
-    controller->add_and_load_log(path);
+    controller->log_viewer().add_and_load_log(path);
     run_posted();
   }
   void activate() {
@@ -288,7 +288,9 @@ TEST(Feedback, ExportAndCopySayWhatTheyDid) {
   Window window;
   window.load(window.write("sample.log", LOG));
   const auto target = window.dir.path() / "out.log";
-  window.shown.window->choose_export_file = [&](const std::string&) { return std::optional(target.string()); };
+  window.shown.window->log_viewer_tab->export_file_dialog = [&](const std::string&) {
+    return std::optional(target.string());
+  };
   window.tab.export_btn->click();
   run_posted();
   EXPECT_EQ(window.tab.lv_feedback->text().toStdString(), "Exported 5 lines to " + target.string());
@@ -305,7 +307,7 @@ TEST(Feedback, CopyJoinsTheLinesOnAWorker) {
   Window window;
   std::deque<std::function<void()>> workers;
   window.load(window.write("sample.log", LOG));
-  window.controller->worker_starter = [&](std::function<void()> work) { workers.push_back(std::move(work)); };
+  window.controller->set_worker_starter([&](std::function<void()> work) { workers.push_back(std::move(work)); });
   QApplication::clipboard()->setText("before");
   window.tab.copy_btn->click();
   run_posted();
@@ -336,8 +338,8 @@ TEST(Feedback, DroppedLogFileLoadsLikeBrowse) {
   run_posted();
   EXPECT_EQ(window.tab.log_file_var(), "dropped.log");
   EXPECT_EQ(window.tab.lv_line_count->text(), "5 lines");
-  ASSERT_EQ(window.controller->log_history.size(), 1u);
-  EXPECT_EQ(window.controller->log_history.front().path, path);
+  ASSERT_EQ(window.controller->log_viewer().log_history().size(), 1u);
+  EXPECT_EQ(window.controller->log_viewer().log_history().front().path, path);
 
   // A folder is not taken.
   QMimeData folder;
@@ -353,7 +355,7 @@ TEST(Feedback, FinishedRunOffersItsFolderAndPath) {
   CollectTab& tab = window.shown.tab;
   EXPECT_FALSE(tab.open_folder_btn->isVisibleTo(window.shown.window.get()));
   const std::string archive = (window.dir.path() / "out" / "SorrelSupport20240314.zip").string();
-  window.shown.window->view_interface()->show_archive_path(archive);
+  window.shown.window->collect_tab->show_archive_path(archive);
   tab.results_frame->show();
   EXPECT_TRUE(tab.open_folder_btn->isVisibleTo(window.shown.window.get()));
   EXPECT_TRUE(tab.copy_path_btn->isVisibleTo(window.shown.window.get()));
@@ -365,7 +367,7 @@ TEST(Feedback, FinishedRunOffersItsFolderAndPath) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), archive);
   EXPECT_EQ(tab.copy_path_btn->text(), QString::fromUtf8("\u2713 Path Copied"));
   // The next run hides them until it has an archive of its own.
-  window.shown.window->view_interface()->hide_view_summary_button();
+  window.shown.window->collect_tab->hide_view_summary_button();
   EXPECT_FALSE(tab.open_folder_btn->isVisibleTo(window.shown.window.get()));
 }
 
@@ -381,7 +383,7 @@ TEST(Settings, RestoredAtTheNextStartAndAbsentWithoutAStore) {
     first.shown.window->move(120, 90);
     folder = (first.dir.path() / "cases").string();
     std::filesystem::create_directories(folder);
-    first.shown.window->choose_folder = [&](const std::string&) { return std::optional(folder); };
+    first.shown.window->collect_tab->folder_dialog = [&](const std::string&) { return std::optional(folder); };
     first.shown.tab.browse_btn->click();
     log_path = first.write("kept.log", LOG);
     first.load(log_path);
@@ -401,8 +403,8 @@ TEST(Settings, RestoredAtTheNextStartAndAbsentWithoutAStore) {
   EXPECT_EQ(second.shown.window->size(), QSize(900, 640));
   EXPECT_EQ(second.shown.window->pos(), QPoint(120, 90));
   EXPECT_EQ(second.shown.tab.output_path->text().toStdString(), kept_folder);
-  ASSERT_EQ(second.controller->log_history.size(), 1u) << "a missing file is left out";
-  EXPECT_EQ(second.controller->log_history.front().path, kept_log);
+  ASSERT_EQ(second.controller->log_viewer().log_history().size(), 1u) << "a missing file is left out";
+  EXPECT_EQ(second.controller->log_viewer().log_history().front().path, kept_log);
   EXPECT_EQ(second.tab.log_file_dropdown->itemText(0), "kept.log");
   EXPECT_EQ(second.tab.log_file_var(), "") << "remembered, not loaded";
   EXPECT_EQ(second.tab.lv_line_count->text(), "No log loaded");
@@ -432,7 +434,7 @@ TEST(Closing, DuringACollectionAsksFirst) {
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(window.shown.window->isVisible());
   // The worker's last post enables the button again; then the window closes.
-  window.shown.window->view_interface()->set_collect_button_enabled(true);
+  window.shown.window->collect_tab->set_collect_button_enabled(true);
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(window.shown.window->isVisible());
 

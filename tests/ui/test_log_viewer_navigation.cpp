@@ -46,7 +46,7 @@ struct ViewerWindow : testing::ControlledWindow {
     run_posted();
   }
   void follow_look() {
-    controller->check_followed_log();
+    controller->log_viewer().check_followed_log();
     run_posted();
   }
   QString marked() const {
@@ -182,7 +182,7 @@ TEST(Follow, AppendsPartialLinesTruncationAndReplacement) {
   text.scroll_to_bottom();
   QTest::mouseClick(viewer.tab.follow_btn, Qt::LeftButton);
   run_posted();
-  EXPECT_TRUE(viewer.controller->log_follow());
+  EXPECT_TRUE(viewer.controller->log_viewer().log_follow());
   EXPECT_TRUE(viewer.tab.follow_timer->isActive());
 
   struct Step {
@@ -205,7 +205,7 @@ TEST(Follow, AppendsPartialLinesTruncationAndReplacement) {
        "1 lines", ""},
   };
   for (const Step& step : steps) {
-    viewer.tab.show_feedback("");
+    viewer.tab.show_log_feedback("");
     viewer.write(step.appended, step.replace ? std::ios::trunc : std::ios::app);
     viewer.follow_look();
     viewer.follow_look();  // a restart loads in the first look; the second finds nothing new
@@ -268,7 +268,7 @@ TEST(Keys, FindEscapeEndAndTooltips) {
   QTest::keyClick(viewer.tab.lv_textbox, Qt::Key_End);
   run_posted();
   EXPECT_TRUE(viewer.tab.follow_btn->isChecked());
-  EXPECT_TRUE(viewer.controller->log_follow());
+  EXPECT_TRUE(viewer.controller->log_viewer().log_follow());
   for (QWidget* widget : std::initializer_list<QWidget*>{viewer.tab.lv_keyword_entry, viewer.tab.lv_goto_entry,
                                                          viewer.tab.follow_btn, viewer.tab.lv_include_warnings}) {
     EXPECT_FALSE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();

@@ -92,7 +92,7 @@ TEST(LogViewerTab, StartsEmptyOnTheLogViewerPage) {
                                                          {tab.lv_to_entry, "MM/DD/YY HH:MM:SS"},
                                                          {tab.lv_keyword_entry, "Keyword search…"}};
   for (const auto& [entry, placeholder] : placeholders) EXPECT_EQ(entry->placeholderText(), placeholder);
-  const auto controls = tab.filter_controls();  // a placeholder is never part of the value
+  const auto controls = tab.controls();  // a placeholder is never part of the value
   EXPECT_EQ(controls.from_text + controls.to_text + controls.keyword_text, "");
   EXPECT_EQ(tab.lv_line_count->text(), "No log loaded");
   EXPECT_EQ(tab.lv_level_summary->text(), "");
@@ -266,7 +266,7 @@ TEST(LogViewerTab, CopyAndExportTheVisibleLines) {
 
   std::string offered;
   const auto target = window.dir.path() / "out.log";
-  window.shown.window->choose_export_file = [&](const std::string& initial) {
+  window.shown.window->log_viewer_tab->export_file_dialog = [&](const std::string& initial) {
     offered = initial;
     return std::optional(target.string());
   };
@@ -275,7 +275,7 @@ TEST(LogViewerTab, CopyAndExportTheVisibleLines) {
   EXPECT_EQ(read_file(target), "03/14/24 09:00:04 [1](2) [Error] request failed\r\n   at Client.Send()\r\n");
 
   // A failed export appends its error after the lines.
-  window.shown.window->choose_export_file = [&](const std::string&) {
+  window.shown.window->log_viewer_tab->export_file_dialog = [&](const std::string&) {
     return std::optional((window.dir.path() / "missing" / "out.log").string());
   };
   window.click(window.tab.export_btn);

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <thread>
 
-#include "controller/view.h"
+#include "controller/sorrel_support_tool_controller.h"
 #include "ui/widgets/tooltip.h"
 #include "window_fixture.h"
 
@@ -68,7 +68,7 @@ TEST(MainWindow, CollectTabStartsAsSpecified) {
     EXPECT_TRUE(box->isChecked()) << text;
   }
   EXPECT_EQ(tab.loglevel_status->text(), "Checking...");
-  EXPECT_EQ(tab.loglevel_choice(), "Debug");
+  EXPECT_EQ(tab.loglevel_choice(), ProductLogLevel::debug);
   EXPECT_EQ(tab.rename_btn->text().replace("&&", "&"), "Rename & Reset Sorrel Log");
   EXPECT_EQ(tab.rename_btn->text().count(QChar('&')), 2) << "shown with one ampersand, not as a mnemonic";
   EXPECT_EQ(tab.collect_btn->text(), "Collect Diagnostics");
@@ -85,10 +85,16 @@ TEST(MainWindow, CollectTabStartsAsSpecified) {
     EXPECT_FALSE(hidden->isVisibleTo(shown.window.get()));
     EXPECT_TRUE(hidden->sizePolicy().retainSizeWhenHidden());
   }
-  const std::map<std::string, std::string> display{{"Info", "info"}, {"Debug", "debug"}, {"Trace", "trace"}};
-  const std::map<std::string, std::string> reverse{{"info", "Info"}, {"debug", "Debug"}, {"trace", "Trace"}};
-  EXPECT_EQ(tab.loglevel_display_map, display);
-  EXPECT_EQ(tab.loglevel_reverse_map, reverse);
+  // The radio buttons read and select the level they name.
+  const std::pair<QRadioButton*, ProductLogLevel> radios[] = {{tab.loglevel_info, ProductLogLevel::info},
+                                                              {tab.loglevel_debug, ProductLogLevel::debug},
+                                                              {tab.loglevel_trace, ProductLogLevel::trace}};
+  for (const auto& [radio, level] : radios) {
+    EXPECT_EQ(radio->text().toStdString(), level_button_text(level));
+    tab.set_loglevel_choice(level);
+    EXPECT_TRUE(radio->isChecked());
+    EXPECT_EQ(tab.loglevel_choice(), level);
+  }
 }
 
 TEST(MainWindow, RadioButtonTipsShowBelowRightAndGoOnLeave) {
@@ -182,11 +188,11 @@ TEST(MainWindow, ResultLinesCarryTheTimeAndKeepALeadingLineBreak) {
 
 TEST(MainWindow, LinesPostedFromAnotherThreadArriveInOrder) {
   ShownWindow shown;
-  const std::shared_ptr<View> view = shown.window->view_interface();
+  const ViewPorts ports = shown.window->ports();
   constexpr int kLines = 300;
-  std::thread worker([view] {
+  std::thread worker([ports] {
     for (int i = 0; i < kLines; ++i) {
-      view->post([view, i] { view->log_result("line " + std::to_string(i)); });
+      ports.poster->post([view = ports.collect, i] { view->log_result("line " + std::to_string(i)); });
     }
   });
   worker.join();
@@ -197,15 +203,16 @@ TEST(MainWindow, LinesPostedFromAnotherThreadArriveInOrder) {
 }
 
 TEST(MainWindow, CallbacksForAClosedWindowAreDropped) {
-  std::shared_ptr<View> view;
+  ViewPorts ports;
   std::atomic<int> ran{0};
   {
     ShownWindow shown;
-    view = shown.window->view_interface();
-    view->post([&ran] { ++ran; });
+    ports = shown.window->ports();
+    ports.poster->post([&ran] { ++ran; });
   }
-  view->post([&ran] { ++ran; });
-  view->update_status("after the window", 1.0);
+  ports.poster->post([&ran] { ++ran; });
+  ports.collect->update_status("after the window", 1.0);
+  ports.collect->log_result("after the window");
   run_posted();
   EXPECT_EQ(ran.load(), 0);
 }

@@ -30,17 +30,19 @@ struct RecordingWindow {
   std::shared_ptr<SorrelSupportToolController> controller;
 
   RecordingWindow() {
-    controller =
-        std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), testing::quiet_services(host));
+    controller = std::make_shared<SorrelSupportToolController>(shown.window->ports(), testing::quiet_services(host));
     shown.window->set_controller(controller.get());
     shown.window->set_recorder(std::make_shared<ReproductionRecorder>(controller));
     shown.tab.output_path->setText(QString::fromStdString((dir.path() / "out").string()));
     shown.tab.export_app_logs->setChecked(false);
     shown.tab.export_sec_logs->setChecked(false);
-    controller->refresh_loglevel_status();
+    controller->collect().refresh_loglevel_status();
   }
   Phase phase() const { return shown.window->recorder->phase(); }
-  std::optional<std::string> level() const { return current_loglevel_word(*host.registry); }
+  std::optional<std::string> level() const {
+    const auto level = current_loglevel(*host.registry);
+    return level ? std::optional(level_word(*level)) : std::nullopt;
+  }
   bool wait_for_phase(Phase wanted) {
     return QTest::qWaitFor([this, wanted] { return phase() == wanted; }, 60000);
   }
@@ -52,7 +54,7 @@ TEST(RecordReproduction, OptionsBesideTheCollectionAreOffOrAtTheirDefaults) {
   EXPECT_EQ(shown.tab.include_network_trace->text(), "Include network trace");
   EXPECT_FALSE(shown.tab.include_network_trace->isChecked());
   EXPECT_EQ(shown.tab.recording_limit->value(), 15);
-  const View::RecordingChoices choices = shown.tab.recording_choices();
+  const CollectView::RecordingChoices choices = shown.tab.recording_choices();
   EXPECT_FALSE(choices.network_trace);
   EXPECT_EQ(choices.time_limit, std::chrono::minutes(15));
 }
@@ -95,9 +97,9 @@ TEST(RecordReproduction, ButtonRecordsThenStopsAndCollects) {
 TEST(RecordReproduction, RecordButtonWaitsWhileACollectionRuns) {
   RecordingWindow window;
   window.shown.tab.collect_btn->setEnabled(false);  // as while a run's worker works
-  window.shown.window->view_interface()->set_collect_button_enabled(false);
+  window.shown.window->collect_tab->set_collect_button_enabled(false);
   EXPECT_FALSE(window.shown.tab.record_btn->isEnabled());
-  window.shown.window->view_interface()->set_collect_button_enabled(true);
+  window.shown.window->collect_tab->set_collect_button_enabled(true);
   EXPECT_TRUE(window.shown.tab.record_btn->isEnabled());
 }
 

@@ -87,7 +87,7 @@ struct SummaryBench {
     services.tools = collector->tools();
     services.collector = collector;
     services.probes = collector;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), services);
+    controller = std::make_shared<SorrelSupportToolController>(shown.window->ports(), services);
     shown.window->set_controller(controller.get());
     shown.window->ensure_summary_tab();
     tab = shown.window->summary_tab.get();
@@ -222,7 +222,7 @@ TEST(NetworkSection, TlsPartFollowsTheRecordAndTheCheckBoxNow) {
   EXPECT_EQ(cards(*bench.tab).count("TLS 1.2"), 0u);
 
   // Through the controller, which reads the Collect tab's check box at drawing time.
-  bench.controller->collected_data.store("network_info", Value::object());
+  bench.controller->collected_data().store("network_info", Value::object());
   bench.shown.tab.export_tls->setChecked(true);
   bench.click_section("network_info");
   EXPECT_EQ(cards(*bench.tab)["TLS Settings"].row("Status"), "No TLS data collected");
@@ -378,8 +378,8 @@ TEST(SummaryPage, PlaceholderBeforeAnyRunOnEverySection) {
 
 TEST(SummaryPage, StatusTextDroppedAfterAnotherSectionWasPicked) {
   SummaryBench bench;
-  bench.controller->collected_data.store("system_info", {{"os", "Windows 11"}});
-  bench.controller->show_summary_tab();
+  bench.controller->collected_data().store("system_info", {{"os", "Windows 11"}});
+  bench.controller->summary().show_summary_tab();
   EXPECT_EQ(bench.shown.window->tabview->currentWidget(), bench.shown.window->summary_page);
   ASSERT_TRUE(bench.tab->bt_action_status);
   bench.shown.window->set_bt_action_status("Restarting Bluetooth service...");
@@ -404,7 +404,7 @@ TEST(SummaryPage, PickingAnotherSectionShowsItFromTheTop) {
   SummaryBench bench;
   Value providers = Value::array();
   for (int i = 0; i < 60; ++i) providers.push_back({{"guid", "{" + std::to_string(i) + "}"}, {"name", "P"}});
-  bench.controller->collected_data.store("cred_providers", {{"all_providers", providers}});
+  bench.controller->collected_data().store("cred_providers", {{"all_providers", providers}});
   bench.click_section("cred_providers");
   QScrollBar* bar = bench.tab->content_frame->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
@@ -416,8 +416,8 @@ TEST(SummaryPage, PickingAnotherSectionShowsItFromTheTop) {
 
 TEST(SummaryPage, RecheckFromTheButtonLandsOnTheRedrawnCard) {
   SummaryBench bench;
-  bench.controller->collected_data.store("sorrel_info", {{"installed", true}});
-  bench.controller->show_summary_tab();
+  bench.controller->collected_data().store("sorrel_info", {{"installed", true}});
+  bench.controller->summary().show_summary_tab();
   QPushButton* recheck = nullptr;
   for (QPushButton* button : content(*bench.tab)->findChildren<QPushButton*>()) {
     if (button->text() == "Recheck Connectivity") recheck = button;
@@ -433,7 +433,7 @@ TEST(SummaryPage, RecheckFromTheButtonLandsOnTheRedrawnCard) {
       30000));
   const auto drawn = cards(*bench.tab);
   EXPECT_EQ(drawn.at("Sorrel Connectivity").row("API Hostname"), "api.sorrel.test");
-  const Value stored = bench.controller->collected_data.section("connectivity");
+  const Value stored = bench.controller->collected_data().section("connectivity");
   EXPECT_EQ(drawn.at("Sorrel Connectivity").row("Status"), stored["status"].get<std::string>());
 }
 

@@ -57,7 +57,7 @@ struct SmallWindow {
     services.tools = collector->tools();
     services.collector = collector;
     services.probes = collector;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), services);
+    controller = std::make_shared<SorrelSupportToolController>(shown.window->ports(), services);
     shown.window->set_controller(controller.get());
     shown.window->resize(800, 600);
     settle();
@@ -89,7 +89,7 @@ TEST(WindowAtMinimumSize, LogViewerBandsHoldEveryControlWhole) {
   // Large counts in every level, and a long feedback text: the summary must stay whole.
   const std::array<std::uint64_t, LOG_LEVEL_COUNT> counts{7'123'456, 1'234'567, 234'567, 7'654'321, 12'345, 98'765};
   tab.update_level_summary(counts);
-  tab.show_feedback("Exported 812,345 lines to /home/support/cases/4711/sorrel_filtered_20261216_011500.log");
+  tab.show_log_feedback("Exported 812,345 lines to /home/support/cases/4711/sorrel_filtered_20261216_011500.log");
   window.settle();
   EXPECT_EQ(tab.lv_level_summary->text().toStdString(), level_summary_text(counts));
   EXPECT_NE(tab.lv_level_summary->text().indexOf("Other: 98,765"), -1);

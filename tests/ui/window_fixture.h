@@ -47,14 +47,14 @@ struct ControlledWindow {
     facts->variables["ProgramData"] = (dir.path() / "ProgramData").string();
     ControllerServices services;
     services.host.facts = facts;
-    controller = std::make_shared<SorrelSupportToolController>(shown.window->view_interface(), std::move(services));
-    controller->worker_starter = [](std::function<void()> work) { work(); };
+    controller = std::make_shared<SorrelSupportToolController>(shown.window->ports(), std::move(services));
+    controller->set_worker_starter([](std::function<void()> work) { work(); });
     shown.window->set_controller(controller.get());
   }
   void show_log_viewer() { shown.window->tabview->setCurrentWidget(shown.window->log_viewer_page); }
   // Chooses `path` through "Browse..." and lets the load finish.
   void browse(const std::string& path) {
-    shown.window->choose_log_file = [path](const std::string&) { return path; };
+    shown.window->log_viewer_tab->log_file_dialog = [path](const std::string&) { return path; };
     QTest::mouseClick(tab.browse_btn, Qt::LeftButton);
     run_posted();
   }

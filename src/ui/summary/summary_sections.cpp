@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "controller/sorrel_support_tool_controller.h"
+#include "controller/summary_controller.h"
 #include "diagnostics/diagnostics_collector.h"
 #include "diagnostics/display_form.h"
 #include "ui/tabs/summary_tab.h"
@@ -59,7 +59,7 @@ QLabel* status_line(QWidget* parent) {
 }
 
 template <typename Operation>
-QPushButton* action_button(const QString& text, int width, QWidget* parent, SorrelSupportToolController* controller,
+QPushButton* action_button(const QString& text, int width, QWidget* parent, SummaryController* controller,
                            Operation operation) {
   auto* button = new QPushButton(text, parent);
   button->setFixedWidth(width);
@@ -90,7 +90,7 @@ QFrame* SummaryTab::add_connectivity_card(const Value& data) {
   row->setContentsMargins(15, 5, 15, 8);
   row->setSpacing(10);
   row->addWidget(
-      action_button("Recheck Connectivity", 175, card, controller, &SorrelSupportToolController::recheck_connectivity));
+      action_button("Recheck Connectivity", 175, card, controller, &SummaryController::recheck_connectivity));
   conn_action_status = status_line(card);
   conn_action_status->setObjectName("connActionStatus");
   row->addWidget(conn_action_status, 1);
@@ -136,13 +136,13 @@ QFrame* SummaryTab::add_bluetooth_card(const Value& data) {
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   if (type != "success") {
-    auto* restart = action_button("Restart Bluetooth Service", 190, card, controller,
-                                  &SorrelSupportToolController::restart_bt_service);
+    auto* restart =
+        action_button("Restart Bluetooth Service", 190, card, controller, &SummaryController::restart_bt_service);
     restart->setObjectName("restartBtButton");
     buttons->addWidget(restart);
   }
-  auto* recheck = action_button("Recheck Bluetooth Adapter", 200, card, controller,
-                                &SorrelSupportToolController::recheck_bt_status);
+  auto* recheck =
+      action_button("Recheck Bluetooth Adapter", 200, card, controller, &SummaryController::recheck_bt_status);
   recheck->setObjectName("recheckBtButton");
   buttons->addWidget(recheck);
   buttons->addStretch(1);

@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,14 +17,16 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "controller/collect_controller.h"
 #include "controller/log_level.h"
 #include "controller/reproduction_recorder.h"
-#include "controller/sorrel_support_tool_controller.h"
+#include "ui/ui_thread.h"
 #include "ui/widgets/tooltip.h"
 
 namespace sorrel {
@@ -51,16 +55,10 @@ void hide_keeping_place(QWidget* widget) {
   widget->hide();
 }
 
-std::map<std::string, std::string> display_map() {
-  std::map<std::string, std::string> map;
-  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) map.emplace(button, word);
-  return map;
-}
-
-std::map<std::string, std::string> reverse_map() {
-  std::map<std::string, std::string> map;
-  for (const auto& [button, word] : LOGLEVEL_DISPLAY_MAP) map.emplace(word, button);
-  return map;
+std::optional<std::string> folder_dialog_of(QWidget* parent, const std::string& start_folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(parent, QString(), QString::fromStdString(start_folder));
+  if (chosen.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(chosen).toStdString();
 }
 
 }  // namespace
@@ -93,8 +91,7 @@ void set_progress_fraction(QProgressBar& bar, double fraction) {
   bar.setValue(bar.minimum() + static_cast<int>(std::lround(clamped * (bar.maximum() - bar.minimum()))));
 }
 
-CollectTab::CollectTab(QWidget* frame_, const std::string& output_default)
-    : frame(frame_), loglevel_display_map(display_map()), loglevel_reverse_map(reverse_map()) {
+CollectTab::CollectTab(QWidget* frame_, const std::string& output_default) : frame(frame_), page_(frame_) {
   auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
@@ -104,6 +101,7 @@ CollectTab::CollectTab(QWidget* frame_, const std::string& output_default)
   grid->addWidget(build_results_area(), 2, 0);
   grid->setRowStretch(2, 1);
   output_path->setText(QString::fromStdString(output_default));
+  folder_dialog = [this](const std::string& start_folder) { return folder_dialog_of(frame->window(), start_folder); };
 }
 
 QWidget* CollectTab::build_options_band() {
@@ -181,9 +179,9 @@ QWidget* CollectTab::build_collection_options() {
   return panel;
 }
 
-QRadioButton* CollectTab::add_loglevel_button(const QString& text, const QString& tip, Tooltip*& tooltip) {
-  auto* button = new QRadioButton(text, frame);
-  loglevel_var->addButton(button);
+QRadioButton* CollectTab::add_loglevel_button(ProductLogLevel level, const QString& tip, Tooltip*& tooltip) {
+  auto* button = new QRadioButton(QString::fromStdString(level_button_text(level)), frame);
+  loglevel_var->addButton(button, static_cast<int>(level));
   tooltip = new Tooltip(button, tip);
   // `clicked` comes from the user only; selecting the button in code does not write the level.
   QObject::connect(button, &QRadioButton::clicked, button, [this] {
@@ -212,9 +210,9 @@ QWidget* CollectTab::build_loglevel_panel() {
   loglevel_var->setExclusive(true);
   auto* radios = new QHBoxLayout;
   radios->setSpacing(12);
-  loglevel_info = add_loglevel_button("Info", "Standard", info_tip);
-  loglevel_debug = add_loglevel_button("Debug", "Detailed for troubleshooting", debug_tip);
-  loglevel_trace = add_loglevel_button("Trace", "Most verbose", trace_tip);
+  loglevel_info = add_loglevel_button(ProductLogLevel::info, "Standard", info_tip);
+  loglevel_debug = add_loglevel_button(ProductLogLevel::debug, "Detailed for troubleshooting", debug_tip);
+  loglevel_trace = add_loglevel_button(ProductLogLevel::trace, "Most verbose", trace_tip);
   for (QRadioButton* button : {loglevel_info, loglevel_debug, loglevel_trace}) radios->addWidget(button);
   radios->addStretch(1);
   loglevel_debug->setChecked(true);
@@ -251,7 +249,7 @@ QWidget* CollectTab::build_controls_band() {
       "puts it back and collects exactly that time");
   QObject::connect(record_btn, &QPushButton::clicked, record_btn, [this] {
     if (!recorder) return;
-    if (recording_phase == View::RecordingPhase::recording) {
+    if (recording_phase == RecordingPhase::recording) {
       recorder->stop_recording();
     } else {
       recorder->start_recording();
@@ -333,77 +331,6 @@ QWidget* CollectTab::build_results_area() {
   copy_path_btn->hide();
   hide_keeping_place(results_frame);
   return results_frame;
-}
-
-void CollectTab::show_archive(const QString& path) {
-  archive_path = path;
-  copy_path_btn->setText("\U0001F4CB Copy Path");
-  open_folder_btn->setVisible(!path.isEmpty());
-  copy_path_btn->setVisible(!path.isEmpty());
-  copy_path_btn->setToolTip(path.isEmpty() ? QString() : "Copy the archive's path: " + path);
-}
-
-CollectionParams CollectTab::collection_options() const {
-  CollectionParams params;
-  params.output_path = output_path->text().toStdString();
-  params.export_tls = export_tls->isChecked();
-  params.collect_sorrel_logs = collect_sorrel_logs->isChecked();
-  params.export_app_logs = export_app_logs->isChecked();
-  params.export_sec_logs = export_sec_logs->isChecked();
-  params.time_value = time_value->text().toStdString();
-  params.time_unit = time_unit_var->currentText().toStdString();
-  params.redact = redact_personal_data->isChecked();
-  return params;
-}
-
-View::RecordingChoices CollectTab::recording_choices() const {
-  View::RecordingChoices choices;
-  choices.network_trace = include_network_trace->isChecked();
-  choices.time_limit = std::chrono::minutes(recording_limit->value());
-  return choices;
-}
-
-void CollectTab::show_recording_phase(View::RecordingPhase phase) {
-  using Phase = View::RecordingPhase;
-  recording_phase = phase;
-  const bool idle = phase == Phase::idle;
-  record_btn->setText(phase == Phase::recording || phase == Phase::stopping ? "Stop and Collect"
-                                                                            : "Record Reproduction");
-  record_btn->setProperty("recording", phase == Phase::recording);
-  record_btn->style()->unpolish(record_btn);
-  record_btn->style()->polish(record_btn);
-  // The options are taken when the recording starts, and the level is the recording's to manage.
-  options_panel->setEnabled(idle);
-  recording_limit->setEnabled(idle);
-  for (QRadioButton* button : {loglevel_info, loglevel_debug, loglevel_trace}) button->setEnabled(idle);
-  // "Collect Diagnostics" waits while recording; a stopped recording's own run enables it again.
-  if (phase == Phase::starting || phase == Phase::recording) {
-    collect_btn->setEnabled(false);
-    collect_held_ = true;
-  }
-  if (phase == Phase::stopping && recorder && recorder->collecting()) collect_held_ = false;
-  if (idle && collect_held_) {
-    collect_btn->setEnabled(true);
-    collect_held_ = false;
-  }
-  update_record_button();
-}
-
-void CollectTab::update_record_button() {
-  using Phase = View::RecordingPhase;
-  record_btn->setEnabled(recording_phase == Phase::recording ||
-                         (recording_phase == Phase::idle && collect_btn->isEnabled()));
-}
-
-std::string CollectTab::loglevel_choice() const {
-  const QAbstractButton* chosen = loglevel_var->checkedButton();
-  return chosen ? chosen->text().toStdString() : std::string();
-}
-
-void CollectTab::set_loglevel_choice(const std::string& text) {
-  for (QAbstractButton* button : loglevel_var->buttons()) {
-    if (button->text().toStdString() == text) button->setChecked(true);
-  }
 }
 
 }  // namespace sorrel

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
-#include <map>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "controller/view.h"
+#include "controller/collect_view.h"
+#include "controller/log_level.h"
 #include "diagnostics/records.h"
 
 class QButtonGroup;
@@ -21,7 +25,7 @@ class QSpinBox;
 namespace sorrel {
 
 class ReproductionRecorder;
-class SorrelSupportToolController;
+class CollectController;
 class Tooltip;
 
 // The results box: its requested height is set by the main window's resize rule; it still takes
@@ -41,31 +45,50 @@ class ResultsBox : public QPlainTextEdit {
   int requested_height_ = 120;
 };
 
-// The "Collect Diagnostics" page: widgets and layout only; every control calls the controller.
-class CollectTab {
+// The "Collect Diagnostics" page: widgets, layout and the Collect port; every control calls the
+// controller.
+class CollectTab : public CollectView {
  public:
   // Builds the page on `frame`. Reads nothing of the system but %ProgramData% (via `output_default`).
   CollectTab(QWidget* frame, const std::string& output_default);
 
-  // The seven options as the widgets hold them now.
-  CollectionParams collection_options() const;
-  // The text of the chosen log-level radio button.
-  std::string loglevel_choice() const;
+  // Any thread: stamps the time now / posts the status line's change, and the bar's when given.
+  void post_result_line(const std::string& text);
+  void post_status(const std::string& text, std::optional<double> fraction);
+
+  // --- the Collect port ---
+  void update_status(const std::string& text, double fraction) override { post_status(text, fraction); }
+  void log_result(const std::string& text) override { post_result_line(text); }
+  void set_collect_button_enabled(bool enabled) override;
+  CollectionParams collection_options() const override;
+  void show_view_summary_button() override;
+  void hide_view_summary_button() override;
+  void show_results_area() override;
+  void clear_results() override;
+  void show_archive_path(const std::string& path) override { show_archive(QString::fromStdString(path)); }
+  std::optional<ProductLogLevel> loglevel_choice() const override;
   // Selects the matching radio button without calling the controller.
-  void set_loglevel_choice(const std::string& text);
+  void set_loglevel_choice(ProductLogLevel level) override;
+  void set_loglevel_status(const std::string& text) override;
+  void set_output_path(const std::string& path) override;
+  std::optional<std::string> choose_folder(const std::string& start_folder) override;
   // The network trace box and the recording's time limit as the widgets hold them now.
-  View::RecordingChoices recording_choices() const;
+  RecordingChoices recording_choices() const override;
   // "Record Reproduction" or "Stop and Collect", and which controls a recording leaves usable.
-  void show_recording_phase(View::RecordingPhase phase);
+  void show_recording_phase(RecordingPhase phase) override;
+
   // The record button can be pressed only while no collection runs.
   void update_record_button();
 
   QWidget* const frame;
-  SorrelSupportToolController* controller = nullptr;
+  CollectController* controller = nullptr;
   ReproductionRecorder* recorder = nullptr;
-
-  const std::map<std::string, std::string> loglevel_display_map;
-  const std::map<std::string, std::string> loglevel_reverse_map;
+  // The folder chooser; tests replace it with a scripted answer.
+  std::function<std::optional<std::string>(const std::string& start_folder)> folder_dialog;
+  // What the window does when the collect button comes back, a recording ends, or Browse chose a folder.
+  std::function<void()> collection_idle;
+  std::function<void()> recording_idle;
+  std::function<void(const std::string& folder)> output_folder_chosen;
 
   QLineEdit* output_path = nullptr;
   QPushButton* browse_btn = nullptr;
@@ -87,20 +110,19 @@ class CollectTab {
   Tooltip* trace_tip = nullptr;
   QPushButton* rename_btn = nullptr;
   QPushButton* collect_btn = nullptr;
-  // Beside "Collect Diagnostics": a recorded reproduction, with its two options (opt-in trace,
-  // time limit in minutes).
+  // A recorded reproduction, with its two options (opt-in trace, time limit in minutes).
   QPushButton* record_btn = nullptr;
   QCheckBox* include_network_trace = nullptr;
   QSpinBox* recording_limit = nullptr;
   Tooltip* network_trace_tip = nullptr;
   QWidget* options_panel = nullptr;
-  View::RecordingPhase recording_phase = View::RecordingPhase::idle;
+  RecordingPhase recording_phase = RecordingPhase::idle;
   QProgressBar* progress = nullptr;
   QLabel* status_label = nullptr;
   QWidget* results_frame = nullptr;
   ResultsBox* results_text = nullptr;
   QPushButton* view_summary_btn = nullptr;
-  // Beside "View Summary" after a finished run: the archive's folder, and its path to the clipboard.
+  // After a finished run: the archive's folder, and its path to the clipboard.
   QPushButton* open_folder_btn = nullptr;
   QPushButton* copy_path_btn = nullptr;
   QString archive_path;
@@ -114,8 +136,10 @@ class CollectTab {
   QWidget* build_loglevel_panel();
   QWidget* build_controls_band();
   QWidget* build_results_area();
-  QRadioButton* add_loglevel_button(const QString& text, const QString& tip, Tooltip*& tooltip);
+  QRadioButton* add_loglevel_button(ProductLogLevel level, const QString& tip, Tooltip*& tooltip);
   bool collect_held_ = false;  // "Collect Diagnostics" disabled by a recording
+  // Gone with the window; what is posted after that is dropped.
+  QPointer<QWidget> page_;
 };
 
 // The fraction a progress bar shows, 0.0 to 1.0.

@@ -1,13 +1,16 @@
 #include "ui/tabs/log_viewer_tab.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +21,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "controller/sorrel_support_tool_controller.h"
-#include "logs/log_header.h"
-#include "logs/log_index.h"
+#include "controller/log_viewer_controller.h"
+#include "controller/ui_poster.h"
 #include "logs/user_datetime.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
@@ -50,10 +52,6 @@ QFrame* band(QWidget* parent) {
   frame->setFrameShape(QFrame::StyledPanel);
   return frame;
 }
-
-constexpr const char* DATE_FORMATS_TIP =
-    "Not a date-time. Accepted forms: MM/DD/YY HH:MM:SS, MM/DD/YYYY HH:MM:SS, YYYY-MM-DD HH:MM:SS, "
-    "MM/DD/YY, MM/DD/YYYY";
 
 // The given width, or wider when the text needs it (large fonts, scaled displays).
 QPushButton* fixed_button(const QString& text, int width, QWidget* parent) {
@@ -113,6 +111,23 @@ class LogFileDropFilter : public QObject {
   LogViewerTab* tab_;
 };
 
+std::optional<std::string> open_log_dialog(QWidget* parent, const std::string& start_folder) {
+  const QString chosen = QFileDialog::getOpenFileName(
+      parent, "Select Sorrel Log File", QString::fromStdString(start_folder), "Log files (*.log);;All files (*.*)");
+  if (chosen.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& initial_name) {
+  QFileDialog dialog(parent, "Export Filtered Log", QString(),
+                     "Log files (*.log);;Text files (*.txt);;All files (*.*)");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("log");
+  dialog.selectFile(QString::fromStdString(initial_name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+}
+
 QLineEdit* entry(int width, const QString& placeholder, QWidget* parent) {
   auto* line = new QLineEdit(parent);
   line->setFixedWidth(width);
@@ -127,11 +142,6 @@ void set_pixel_size(QWidget* widget, int pixel_size) {
 }
 
 }  // namespace
-
-template <typename Operation>
-void LogViewerTab::call_controller(Operation operation) {
-  if (controller) (controller->*operation)();
-}
 
 LogViewerTab::LogViewerTab(QWidget* frame_) : frame(frame_) {
   auto* outer = new QVBoxLayout(frame);
@@ -167,6 +177,11 @@ LogViewerTab::LogViewerTab(QWidget* frame_) : frame(frame_) {
   lv_textbox->setAcceptDrops(true);
   lv_textbox->viewport()->setAcceptDrops(true);
   lv_textbox->viewport()->installEventFilter(drop_filter_);
+
+  log_file_dialog = [this](const std::string& start_folder) { return open_log_dialog(frame->window(), start_folder); };
+  export_file_dialog = [this](const std::string& initial_name) {
+    return save_log_dialog(frame->window(), initial_name);
+  };
 }
 
 QWidget* LogViewerTab::build_file_band() {
@@ -194,9 +209,9 @@ QWidget* LogViewerTab::build_file_band() {
     if (controller) controller->on_log_file_selected(log_file_dropdown->itemText(index).toStdString());
   });
   QObject::connect(browse_btn, &QPushButton::clicked, row,
-                   [this] { call_controller(&SorrelSupportToolController::browse_log_file); });
+                   [this] { call_controller(&LogViewerController::browse_log_file); });
   QObject::connect(load_current_btn, &QPushButton::clicked, row,
-                   [this] { call_controller(&SorrelSupportToolController::load_current_sorrel_log); });
+                   [this] { call_controller(&LogViewerController::load_current_sorrel_log); });
   return row;
 }
 
@@ -210,7 +225,7 @@ QWidget* LogViewerTab::build_level_band() {
     box->setChecked(true);
     line->addWidget(box);
     QObject::connect(box, &QCheckBox::toggled, row,
-                     [this] { call_controller(&SorrelSupportToolController::apply_log_filters); });
+                     [this] { call_controller(&LogViewerController::apply_log_filters); });
     return box;
   };
   lv_show_info = ticked_box("Info");
@@ -225,7 +240,7 @@ QWidget* LogViewerTab::build_level_band() {
 
 QWidget* LogViewerTab::build_search_band() {
   QFrame* row = band(frame);
-  // The Part's widths in one line where they fit; otherwise whole groups move to a new line.
+  // The fixed widths in one line where they fit; otherwise whole groups move to a new line.
   auto* line = new WrapLayout(row);
   line->setContentsMargins(5, 5, 5, 5);
   lv_from_entry = entry(155, DATE_PLACEHOLDER, row);
@@ -249,8 +264,9 @@ QWidget* LogViewerTab::build_search_band() {
   goto_btn = fixed_button("Go", 40, row);
   goto_btn->setToolTip("Go to the first shown line at or after the date-time (Enter in the entry)");
   line->add_widget(group(row, {bold_label("Go to:", row), lv_goto_entry, goto_btn}));
-  QObject::connect(lv_goto_entry, &QLineEdit::returnPressed, row, [this] { go_to_time(); });
-  QObject::connect(goto_btn, &QPushButton::clicked, row, [this] { go_to_time(); });
+  QObject::connect(lv_goto_entry, &QLineEdit::returnPressed, row,
+                   [this] { call_controller(&LogViewerController::go_to_time); });
+  QObject::connect(goto_btn, &QPushButton::clicked, row, [this] { call_controller(&LogViewerController::go_to_time); });
 
   for (QLineEdit* date_entry : {lv_from_entry, lv_to_entry}) {
     date_entry->setProperty("invalid", false);
@@ -264,14 +280,14 @@ QWidget* LogViewerTab::build_search_band() {
   const auto apply = [this] {
     mark_date_entry(lv_from_entry);
     mark_date_entry(lv_to_entry);
-    call_controller(&SorrelSupportToolController::apply_log_filters);
+    call_controller(&LogViewerController::apply_log_filters);
   };
   for (QLineEdit* field : {lv_from_entry, lv_to_entry, lv_keyword_entry}) {
     QObject::connect(field, &QLineEdit::returnPressed, row, apply);
   }
   QObject::connect(apply_btn, &QPushButton::clicked, row, apply);
   QObject::connect(clear_btn, &QPushButton::clicked, row,
-                   [this] { call_controller(&SorrelSupportToolController::clear_log_filters); });
+                   [this] { call_controller(&LogViewerController::clear_log_filters); });
   QObject::connect(from_picker_btn, &QPushButton::clicked, row, [this] { open_date_time_picker(lv_from_entry); });
   QObject::connect(to_picker_btn, &QPushButton::clicked, row, [this] { open_date_time_picker(lv_to_entry); });
   return row;
@@ -319,9 +335,9 @@ QWidget* LogViewerTab::build_stats_band() {
   QObject::connect(bottom_btn, &QPushButton::clicked, row, [this] { _scroll_to_bottom(); });
   QObject::connect(top_btn, &QPushButton::clicked, row, [this] { _scroll_to_top(); });
   QObject::connect(export_btn, &QPushButton::clicked, row,
-                   [this] { call_controller(&SorrelSupportToolController::export_filtered_log); });
+                   [this] { call_controller(&LogViewerController::export_filtered_log); });
   QObject::connect(copy_btn, &QPushButton::clicked, row,
-                   [this] { call_controller(&SorrelSupportToolController::copy_filtered_to_clipboard); });
+                   [this] { call_controller(&LogViewerController::copy_filtered_to_clipboard); });
   return row;
 }
 
@@ -345,119 +361,19 @@ QWidget* LogViewerTab::build_navigation_group(QWidget* row) {
   follow_btn->setStyleSheet(
       "QPushButton { padding-left: 2px; padding-right: 2px; }"
       "QPushButton:checked { background-color: #2fa572; color: white; }");
-  QObject::connect(prev_problem_btn, &QPushButton::clicked, row, [this] { previous_problem(); });
-  QObject::connect(next_problem_btn, &QPushButton::clicked, row, [this] { next_problem(); });
-  QObject::connect(follow_btn, &QPushButton::toggled, row, [this](bool on) { set_follow(on); });
-  return group(row, {prev_problem_btn, next_problem_btn, lv_include_warnings, follow_btn}, 5);
-}
-
-std::array<QCheckBox*, LOG_LEVEL_COUNT> LogViewerTab::level_boxes() const {
-  // LogLevel order.
-  return {lv_show_info, lv_show_debug, lv_show_warning, lv_show_trace, lv_show_error, lv_show_other};
-}
-
-QString LogViewerTab::log_file_var() const { return log_file_dropdown->currentText(); }
-
-void LogViewerTab::set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) {
-  const QSignalBlocker quiet(log_file_dropdown);
-  log_file_dropdown->clear();
-  for (const auto& name : names) log_file_dropdown->addItem(QString::fromStdString(name));
-  log_file_dropdown->setCurrentIndex(log_file_dropdown->findText(QString::fromStdString(shown), Qt::MatchExactly));
-}
-
-View::LogFilterControls LogViewerTab::filter_controls() const {
-  View::LogFilterControls controls;
-  const auto boxes = level_boxes();
-  for (std::size_t level = 0; level < LOG_LEVEL_COUNT; ++level) controls.levels[level] = boxes[level]->isChecked();
-  controls.from_text = lv_from_entry->text().toStdString();
-  controls.to_text = lv_to_entry->text().toStdString();
-  controls.keyword_text = lv_keyword_entry->text().toStdString();
-  return controls;
-}
-
-void LogViewerTab::render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
-  lv_progress->hide();
-  lv_progress->setToolTip(QString());
-  lv_textbox->set_lines(lines, QString::fromStdString(keyword));
-  lv_line_count->setText(QString::fromStdString(line_count_text(lines.size(), total_lines)));
-  if (total_lines == 0) show_timeline(nullptr);
-  // Following watches the end of the log.
-  if (follow_btn->isChecked()) lv_textbox->scroll_to_bottom();
-}
-
-void LogViewerTab::update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) {
-  lv_level_summary->setText(QString::fromStdString(level_summary_text(counts)));
-}
-
-void LogViewerTab::reset_log_filters() {
-  lv_from_entry->clear();
-  lv_to_entry->clear();
-  lv_keyword_entry->clear();
-  for (QCheckBox* box : level_boxes()) {
-    const QSignalBlocker quiet(box);
-    box->setChecked(true);
-  }
-}
-
-void LogViewerTab::show_log_text(const std::string& text) { lv_textbox->set_text(QString::fromStdString(text)); }
-
-void LogViewerTab::append_log_text(const std::string& text) { lv_textbox->append_text(QString::fromStdString(text)); }
-
-void LogViewerTab::show_log_progress(const std::string& name, double fraction) {
-  const QString loading = QString("Loading %1…").arg(QString::fromStdString(name));
-  lv_progress->setToolTip(loading);
-  lv_line_count->setText(loading);
-  lv_level_summary->clear();
-  lv_progress->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000));
-  lv_progress->show();
-}
-
-void LogViewerTab::_scroll_to_top() { lv_textbox->scroll_to_top(); }
-
-void LogViewerTab::_scroll_to_bottom() { lv_textbox->scroll_to_bottom(); }
-
-void LogViewerTab::open_date_time_picker(QLineEdit* target) {
-  std::optional<LocalDateTime> start;
-  if (target->text().trimmed().isEmpty()) start = loaded_log_last_time();
-  auto* picker = new DateTimePicker(frame->window(), target, picker_clock, start);
-  open_picker = picker;
-  picker->show();
-}
-
-std::optional<LocalDateTime> LogViewerTab::loaded_log_last_time() const {
-  if (!controller || !controller->log_all_lines) return std::nullopt;
-  const LogIndex& index = *controller->log_all_lines;
-  for (std::size_t entry = index.entry_count(); entry-- > 0;) {
-    if (index.entry_time(entry) == LogIndex::NO_TIME) continue;
-    if (const auto header = match_header_line(index.raw(index.entry_first_line(entry)))) {
-      if (auto value = _parse_user_datetime(header->datetime)) return value;
+  QObject::connect(prev_problem_btn, &QPushButton::clicked, row,
+                   [this] { call_controller(&LogViewerController::previous_problem); });
+  QObject::connect(next_problem_btn, &QPushButton::clicked, row,
+                   [this] { call_controller(&LogViewerController::next_problem); });
+  // Without a controller the toggle still starts and stops the looking.
+  QObject::connect(follow_btn, &QPushButton::toggled, row, [this](bool on) {
+    if (controller) {
+      controller->set_log_follow(on);
+    } else {
+      show_follow(on);
     }
-  }
-  return std::nullopt;
-}
-
-void LogViewerTab::show_feedback(const std::string& text) {
-  lv_feedback->setText(QString::fromStdString(text));
-  lv_feedback->setVisible(!text.empty());
-  lv_feedback->updateGeometry();
-}
-
-bool LogViewerTab::mark_date_entry(QLineEdit* date_entry) {
-  const std::string text = date_entry->text().trimmed().toStdString();
-  const bool valid = text.empty() || _parse_user_datetime(text).has_value();
-  if (date_entry->property("invalid").toBool() != !valid) {
-    date_entry->setProperty("invalid", !valid);
-    date_entry->style()->unpolish(date_entry);
-    date_entry->style()->polish(date_entry);
-  }
-  date_entry->setToolTip(valid ? QString() : QString(DATE_FORMATS_TIP));
-  return valid;
-}
-
-bool LogViewerTab::load_dropped_file(const QString& path) {
-  if (!controller || !QFileInfo(path).isFile()) return false;
-  controller->add_and_load_log(path.toStdString());
-  return true;
+  });
+  return group(row, {prev_problem_btn, next_problem_btn, lv_include_warnings, follow_btn}, 5);
 }
 
 }  // namespace sorrel

@@ -4,13 +4,14 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/clock.h"
-#include "controller/view.h"
+#include "controller/log_viewer_view.h"
 #include "logs/local_date_time.h"
 #include "logs/log_view_texts.h"
 
@@ -28,65 +29,59 @@ namespace sorrel {
 class DateTimePicker;
 class LogTextView;
 class LogTimelineStrip;
-struct LogTimeline;
-class SorrelSupportToolController;
+class LogViewerController;
+class UiPoster;
 
-// The "Log Viewer" page: widgets and display operations only; every action other than scrolling
-// and opening the date-time picker goes to the controller, which decides what is shown.
-class LogViewerTab {
+// The "Log Viewer" page: widgets, drawing and the Log Viewer port; every action other than
+// scrolling and opening the date-time picker goes to the controller, which decides what is shown.
+class LogViewerTab : public LogViewerView {
  public:
   explicit LogViewerTab(QWidget* frame);
 
   // The name the drop-down shows; empty at start.
   QString log_file_var() const;
-  // Choices and shown name, without reporting them as the user's pick.
-  void set_log_file_choices(const std::vector<std::string>& names, const std::string& shown);
-  // The filter controls as they stand (placeholders are never part of an entry's text).
-  View::LogFilterControls filter_controls() const;
 
-  void render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword);
-  void update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts);
-  // Empties the three entries and ticks all six boxes, without filtering.
-  void reset_log_filters();
-  void show_log_text(const std::string& text);
-  void append_log_text(const std::string& text);
-  // Loading progress, 0 to 1; the next rendering hides it.
-  void show_log_progress(const std::string& name, double fraction);
+  // --- the Log Viewer port ---
+  Controls controls() const override;
+  void set_log_file_choices(const std::vector<std::string>& names, const std::string& shown) override;
+  void render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) override;
+  void extend_log_lines(const ShownLogLines& lines, std::size_t total_lines) override;
+  void show_log_preview(const ShownLogLines& lines, const std::string& keyword) override;
+  void update_level_summary(const std::array<std::uint64_t, LOG_LEVEL_COUNT>& counts) override;
+  void show_log_timeline(std::shared_ptr<const LogTimeline> timeline) override;
+  void reset_log_filters() override;
+  void show_log_text(const std::string& text) override;
+  void append_log_text(const std::string& text) override;
+  void show_log_progress(const std::string& name, double fraction) override;
+  void show_log_feedback(const std::string& text) override;
+  void go_to_row(std::size_t row) override;
+  void mark_goto_entry(bool valid) override;
+  void show_follow(bool on) override;
+  std::optional<std::string> choose_log_file(const std::string& start_folder) override;
+  std::optional<std::string> choose_export_file(const std::string& initial_name) override;
+  void post_clipboard_text(std::string text, std::string feedback) override;
+
   void _scroll_to_top();
   void _scroll_to_bottom();
   // Opens a picker for `entry` over the main window; it stays reachable through `open_picker`.
   // An empty entry opens it at the loaded log's last date-time, when there is one.
   void open_date_time_picker(QLineEdit* entry);
-  // The date-time of the loaded log's last header line that names one.
-  std::optional<LocalDateTime> loaded_log_last_time() const;
-  // What an export or copy did, shown in the stats band.
-  void show_feedback(const std::string& text);
   // Marks a From or To entry whose text is not a date-time in an accepted form; gives whether it is.
   bool mark_date_entry(QLineEdit* entry);
   // Loads a local log file as "Browse..." would; false when `path` is not one.
   bool load_dropped_file(const QString& path);
 
-  // --- beside the Part's controls: moving through the log, the timeline, following ---
-  // Moves the marker to the next / previous Error line (and Warning line when that box is ticked)
-  // among the shown lines, coming round at the ends with a note.
-  void next_problem();
-  void previous_problem();
-  // Moves the marker to the first shown line at or after the date-time in the go-to entry.
-  void go_to_time();
-  // Marks `row`, brings it into view and gives the text area the keyboard.
-  void go_to_row(std::size_t row);
-  void show_timeline(std::shared_ptr<const LogTimeline> timeline);
-  void extend_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword);
-  void show_log_preview(const ShownLogLines& lines, const std::string& keyword);
-  // Follow on or off, as the toggle does.
-  void set_follow(bool on);
-
   QWidget* const frame;
-  SorrelSupportToolController* controller = nullptr;
+  LogViewerController* controller = nullptr;
+  // The window's poster, for what a worker hands over.
+  std::shared_ptr<UiPoster> poster;
   // The picker's "now"; tests fix it.
   Clock picker_clock = system_clock();
   // The picker open now, if any.
   QPointer<DateTimePicker> open_picker;
+  // The open-file and save-file dialogs; tests replace them with scripted answers.
+  std::function<std::optional<std::string>(const std::string& start_folder)> log_file_dialog;
+  std::function<std::optional<std::string>(const std::string& initial_name)> export_file_dialog;
 
   QComboBox* log_file_dropdown = nullptr;
   QPushButton* browse_btn = nullptr;
@@ -131,11 +126,12 @@ class LogViewerTab {
   QWidget* build_stats_band();
   QWidget* build_navigation_group(QWidget* row);
   void connect_keys();
-  void step_problem(bool forward);
   QObject* drop_filter_ = nullptr;
   // Calls the controller's operation when one is set.
   template <typename Operation>
-  void call_controller(Operation operation);
+  void call_controller(Operation operation) {
+    if (controller) (controller->*operation)();
+  }
 };
 
 }  // namespace sorrel

@@ -9,8 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "controller/sorrel_support_tool_controller.h"
-#include "ui/sorrel_support_tool_view.h"
+#include "controller/summary_controller.h"
 #include "ui/ui_thread.h"
 #include "ui/widgets/elided_label.h"
 
@@ -22,20 +21,32 @@ constexpr int SECTION_BUTTON_HEIGHT = 35;
 constexpr const char* HIGHLIGHT_COLOUR = "#bfbfbf";  // gray75
 constexpr const char* SECONDARY_TEXT = "gray";
 
-using SectionOperation = void (SorrelSupportToolController::*)();
+using SectionRenderer = void (*)(SummaryTab&, const Value&, const SummaryContext&);
 
 struct SectionEntry {
   const char* id;
   const char* text;
-  SectionOperation operation;
+  SectionRenderer render;
 };
 
+// The sidebar's sections, in its order.
 const SectionEntry SECTIONS[] = {
-    {"overview", "\U0001F4CA Overview", &SorrelSupportToolController::show_overview_section},
-    {"registry_info", "\U0001F4DD Registry Settings", &SorrelSupportToolController::show_registry_section},
-    {"network_info", "\U0001F50C Network Info", &SorrelSupportToolController::show_network_section},
-    {"cred_providers", "\U0001F511 Credential Providers", &SorrelSupportToolController::show_cred_providers_section},
-    {"policy_info", "\u2699\ufe0f Policy Settings", &SorrelSupportToolController::show_policy_section},
+    {"overview", "\U0001F4CA Overview",
+     [](SummaryTab& tab, const Value& data, const SummaryContext& context) {
+       tab.render_overview(data, *context.collector);
+     }},
+    {"registry_info", "\U0001F4DD Registry Settings",
+     [](SummaryTab& tab, const Value& data, const SummaryContext& context) {
+       tab.render_registry(data, *context.collector);
+     }},
+    {"network_info", "\U0001F50C Network Info",
+     [](SummaryTab& tab, const Value& data, const SummaryContext& context) {
+       tab.render_network(data, context.export_tls);
+     }},
+    {"cred_providers", "\U0001F511 Credential Providers",
+     [](SummaryTab& tab, const Value& data, const SummaryContext&) { tab.render_cred_providers(data); }},
+    {"policy_info", "\u2699\ufe0f Policy Settings",
+     [](SummaryTab& tab, const Value& data, const SummaryContext&) { tab.render_policy(data); }},
 };
 
 QFont sized_font(const QWidget* widget, int size, bool bold = false, bool italic = false) {
@@ -75,6 +86,12 @@ void post_label_text(const QPointer<QLabel>& label, const std::string& text) {
 
 }  // namespace
 
+void SummaryTab::render_section(const std::string& section_id, const Value& data, const SummaryContext& context) {
+  for (const SectionEntry& entry : SECTIONS) {
+    if (section_id == entry.id) return entry.render(*this, data, context);
+  }
+}
+
 std::pair<QString, QString> badge_colours(const QString& status_type) {
   if (status_type == "success") return {"#28a745", "#ffffff"};
   if (status_type == "warning") return {"#ffc107", "#000000"};
@@ -107,8 +124,8 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
     holder->setContentsMargins(10, 2, 10, 2);
     holder->addWidget(button);
     side->addLayout(holder);
-    QObject::connect(button, &QPushButton::clicked, button, [this, operation = entry.operation] {
-      if (controller) (controller->*operation)();
+    QObject::connect(button, &QPushButton::clicked, button, [this, id = std::string(entry.id)] {
+      if (controller) controller->show_section(id);
     });
     section_buttons.emplace_back(entry.id, button);
   }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "controller/summary_view.h"
 #include "diagnostics/records.h"
 
 class QFrame;
@@ -19,7 +20,7 @@ class QWidget;
 namespace sorrel {
 
 class DiagnosticsCollector;
-class SorrelSupportToolController;
+class SummaryController;
 
 // Rows of an info card, in their order: label, shown value.
 using CardRows = std::vector<std::pair<QString, QString>>;
@@ -44,6 +45,9 @@ class SummaryTab {
   // A rounded panel of the given background with a vertical layout of no margins or spacing.
   static std::pair<QFrame*, QVBoxLayout*> create_panel(const QString& object_name, const QString& background);
 
+  // Draws the section of the sidebar named `section_id` with its own operation below; an unknown
+  // name draws nothing.
+  void render_section(const std::string& section_id, const Value& data, const SummaryContext& context);
   void render_overview(const Value& data, const DiagnosticsCollector& collector);
   void render_registry(const Value& data, const DiagnosticsCollector& collector);
   void render_network(const Value& data, bool export_tls);
@@ -55,7 +59,7 @@ class SummaryTab {
   void set_conn_action_status(const std::string& text);
 
   QWidget* const frame;
-  SorrelSupportToolController* controller = nullptr;
+  SummaryController* controller = nullptr;
   std::vector<std::pair<std::string, QPushButton*>> section_buttons;
   QFrame* sidebar = nullptr;
   QScrollArea* content_frame = nullptr;
