@@ -1,10 +1,17 @@
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <filesystem>
+#include <future>
+#include <tuple>
+#include <vector>
 
 #include "common/utf8_path.h"
+#include "controller/ahead_work.h"
 #include "controller/collect_controller.h"
 #include "controller/collection_steps.h"
 #include "controller/run_redaction.h"
+#include "logs/event_log_export.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "report/outcome_findings.h"
@@ -27,6 +34,12 @@ namespace {
 // Thrown between steps once the user stops the run.
 struct CollectionStopped {};
 
+// Probes running at once, each with its own commands in its own order.
+constexpr std::size_t PROBES_AT_ONCE = 4;
+
+// The folder inside the run folder where the event logs are exported ahead of their step.
+constexpr const char* PENDING_EXPORTS = ".event-logs";
+
 }  // namespace
 
 CollectionParams CollectController::prepare_collection(bool clear_results) {
@@ -45,6 +58,16 @@ void CollectController::start_collection() {
 }
 
 CollectionOutcome CollectController::run_collection() { return collect_diagnostics(prepare_collection()); }
+
+namespace {
+
+// One event log exported ahead of its step: whether it worked, and the lines it wrote, shown at the step.
+struct AheadExport {
+  std::shared_future<bool> exported;
+  std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
+};
+
+}  // namespace
 
 CollectionOutcome CollectController::collect_diagnostics(const CollectionParams& params) {
   const DiagnosticsCollectorInterface& probes = *services_.probes;
@@ -70,6 +93,90 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
   const auto say = [&](const std::string& text) { _log(redactor ? redactor->redact(text) : text); };
   const LineSink log = [&say](const std::string& line) { say(line); };
 
+  // Side by side, the event-log exports and the probes start once the run folder is there, the
+  // probes taken in their order by a few workers; every step still shows, stores and writes at its
+  // turn, so what the user and the files see is what the run one step after another gives.
+  struct AheadProbe {
+    const CollectionStep* step;
+    std::promise<Value> promise;
+    std::shared_future<Value> result;
+  };
+  std::vector<AheadProbe> ahead_probes;
+  std::atomic<std::size_t> next_probe{0};
+  std::atomic<bool> abandoned{false};
+  std::vector<AheadExport> exports;  // the application log first
+  AheadWork ahead;                   // last, so that its threads are joined before what they use goes
+  const auto probe_worker = [&] {
+    for (std::size_t i = next_probe++; i < ahead_probes.size(); i = next_probe++) {
+      AheadProbe& item = ahead_probes[i];
+      try {
+        // A stopped or failed run starts no more probes; its walk never waits for these.
+        if (collection_stop_ || abandoned) throw CollectionStopped();
+        item.promise.set_value(probes.run_probe(item.step->section, item.step->probe));
+      } catch (...) {
+        item.promise.set_exception(std::current_exception());
+      }
+    }
+  };
+  std::string pending;  // where the exports write ahead of their step; moved in at its turn
+  const auto start_ahead = [&](const std::string& folder) {
+    if (!services_.side_by_side) return;
+    bool export_events = (params.export_app_logs || params.export_sec_logs) && !redactor;
+    if (export_events) {
+      // Moved into the run folder at their step, the exports take the place in its listing (and so
+      // in the archive) that they have when made one after another. Without the folder they wait
+      // for their step.
+      pending = platform::join_path(folder, PENDING_EXPORTS);
+      std::error_code error;
+      export_events = std::filesystem::create_directory(path_from_utf8(pending), error);
+      if (!export_events) pending.clear();
+    }
+    // The exports take longest: they ask for their places among the commands first.
+    for (const bool application : {true, false}) {
+      if (!export_events || !(application ? params.export_app_logs : params.export_sec_logs)) continue;
+      CollectionParams one = params;
+      (application ? one.export_sec_logs : one.export_app_logs) = false;
+      AheadExport& entry = exports.emplace_back();
+      entry.exported = ahead.start([gatherer = services_.gatherer, pending, one, application, lines = entry.lines] {
+        const auto [app_exported, sec_exported] =
+            gatherer->export_event_logs(pending, one, [&lines](const std::string& line) { lines->push_back(line); });
+        return application ? app_exported : sec_exported;
+      });
+    }
+    for (const CollectionStep& entry : collection_steps()) {
+      if (entry.kind == CollectionStep::Kind::probe && entry.is_chosen(params))
+        ahead_probes.push_back({&entry, {}, {}});
+    }
+    for (AheadProbe& item : ahead_probes) item.result = item.promise.get_future().share();
+    for (std::size_t i = 0; i < std::min<std::size_t>(PROBES_AT_ONCE, ahead_probes.size()); ++i) {
+      ahead.start(probe_worker);
+    }
+  };
+  const auto probed = [&](const CollectionStep& entry) {
+    for (AheadProbe& item : ahead_probes) {
+      if (item.step == &entry) return item.result.get();
+    }
+    return probes.run_probe(entry.section, entry.probe);
+  };
+  // The exports' files into the run folder, in their order.
+  const auto take_exports = [&](const std::string& folder) {
+    for (const char* file : {APPLICATION_EXPORT_FILE, SECURITY_EXPORT_FILE}) {
+      const auto made = path_from_utf8(platform::join_path(pending, file));
+      if (std::filesystem::exists(made)) {
+        std::filesystem::rename(made, path_from_utf8(platform::join_path(folder, file)));
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_from_utf8(pending), ignored);
+  };
+  // After a failure the run folder holds what one step after another would have written by then.
+  const auto forget_ahead = [&] {
+    abandoned = true;
+    ahead.join();
+    std::error_code ignored;
+    if (!pending.empty()) std::filesystem::remove_all(path_from_utf8(pending), ignored);
+  };
+
   ReportData report;
   report.export_app_logs = params.export_app_logs;
   report.export_sec_logs = params.export_sec_logs;
@@ -87,6 +194,7 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
                   : params.run_folder_name;
           run_folder = platform::join_path(params.output_path, folder_name);
           std::filesystem::create_directories(path_from_utf8(run_folder));
+          start_ahead(run_folder);
           break;
         }
         case CollectionStep::Kind::probe: {
@@ -94,7 +202,7 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
           advance(entry.name, entry.status);
           if (!started) say("Starting diagnostic collection...");
           started = true;
-          const Value section = probes.run_probe(entry.section, entry.probe);
+          const Value section = probed(entry);
           if (redactor) gather_identities(section, *redactor);  // before any line of it is shown
           collected_data.store(entry.section, section);
           if (entry.report) report.*entry.report = section;
@@ -117,23 +225,44 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
             steps.mark_skipped("not selected");
           }
           break;
-        case CollectionStep::Kind::event_logs:
+        case CollectionStep::Kind::event_logs: {
           if (!entry.is_chosen(params)) break;
           if (redactor) {
             // Event-log exports are binary: they cannot be redacted line by line, so they stay out.
             advance(entry.name, "Leaving out event logs (redacting personal data)...");
             steps.mark_skipped("left out when redacting");
             say("Event logs left out: binary exports cannot be redacted");
-          } else {
-            advance(entry.name, entry.status);
-            const auto [app_exported, sec_exported] = services_.gatherer->export_event_logs(run_folder, params, log);
-            report.app_log_exported = app_exported;
-            report.sec_log_exported = sec_exported;
-            say(app_exported || sec_exported ? "Event logs exported"
-                                             : "Event logs export completed with errors (see above)");
-            if (!app_exported && !sec_exported) steps.mark_failed("event logs not exported (see the result lines)");
+            break;
           }
+          advance(entry.name, entry.status);
+          bool app_exported = false;
+          bool sec_exported = false;
+          if (exports.empty()) {
+            std::tie(app_exported, sec_exported) = services_.gatherer->export_event_logs(run_folder, params, log);
+          } else {
+            std::size_t next = 0;
+            for (const bool application : {true, false}) {
+              if (!(application ? params.export_app_logs : params.export_sec_logs)) continue;
+              const AheadExport& done = exports.at(next++);
+              bool exported = false;
+              try {
+                exported = done.exported.get();
+              } catch (...) {
+                for (const std::string& line : *done.lines) say(line);
+                throw;
+              }
+              for (const std::string& line : *done.lines) say(line);
+              (application ? app_exported : sec_exported) = exported;
+            }
+            take_exports(run_folder);
+          }
+          report.app_log_exported = app_exported;
+          report.sec_log_exported = sec_exported;
+          say(app_exported || sec_exported ? "Event logs exported"
+                                           : "Event logs export completed with errors (see above)");
+          if (!app_exported && !sec_exported) steps.mark_failed("event logs not exported (see the result lines)");
           break;
+        }
         case CollectionStep::Kind::reports:
           advance(entry.name, entry.status);
           services_.writer->write_sorrel_support_log(run_folder, report);
@@ -174,6 +303,8 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
     poster_->post([view = view_, archive] { view->show_archive_path(archive); });
   } catch (const CollectionStopped&) {
     // The user closed the window: leave nothing half-made behind.
+    abandoned = true;
+    ahead.join();
     std::error_code ignored;
     if (!run_folder.empty()) std::filesystem::remove_all(path_from_utf8(run_folder), ignored);
     outcome.status = CollectionOutcome::Status::error;
@@ -183,10 +314,13 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
     _log("Collection stopped");
     _status("Stopped", 0.0);
   } catch (const std::exception& failure) {
+    forget_ahead();
     fail_run(outcome, steps, failure.what(), say);
   } catch (...) {
+    forget_ahead();
     fail_run(outcome, steps, "unknown failure", say);
   }
+  ahead.join();
   outcome.steps = steps.finish();
   outcome.ended = services_.clock();
   outcome.findings = outcome_findings(report);

@@ -4,11 +4,21 @@
 #include <utility>
 
 #include "logs/log_gatherer.h"
+#include "platform/command_limit.h"
 #include "report/report_writer.h"
 
 namespace sorrel {
 
+namespace {
+
+// Console tools running at once, whoever starts them: a computer whose WMI or event log answers
+// slowly is not flooded.
+constexpr int COMMANDS_AT_ONCE = 4;
+
+}  // namespace
+
 ControllerServices make_services(platform::Host host, ToolPaths tools, Clock clock) {
+  if (host.commands) host.commands = std::make_shared<platform::LimitedCommandRunner>(host.commands, COMMANDS_AT_ONCE);
   ControllerServices services;
   services.collector = std::make_shared<DiagnosticsCollector>(host, tools);
   services.probes = services.collector;

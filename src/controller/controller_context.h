@@ -22,6 +22,9 @@ struct ControllerServices {
   std::shared_ptr<const LogGathererInterface> gatherer;
   std::shared_ptr<const ReportWriterInterface> writer;
   Clock clock = system_clock();
+  // A collection's probes and event-log exports run side by side, at most four commands at once;
+  // false: every step one after another. What the user and the files see is the same either way.
+  bool side_by_side = true;
 };
 
 ControllerServices make_services(platform::Host host, ToolPaths tools, Clock clock = system_clock());

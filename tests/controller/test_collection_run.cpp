@@ -41,6 +41,7 @@ std::shared_ptr<FakeProbes> fixed_probes() {
   return probes;
 }
 
+// Exports only the logs asked for, as the real one does: a log not asked for counts as not exported.
 class FixedGatherer : public LogGathererInterface {
  public:
   bool copy_result = true;
@@ -49,10 +50,10 @@ class FixedGatherer : public LogGathererInterface {
     log("  Copied: sorrel.log");
     return copy_result;
   }
-  std::pair<bool, bool> export_event_logs(const std::string&, const CollectionParams&,
+  std::pair<bool, bool> export_event_logs(const std::string&, const CollectionParams& params,
                                           const LineSink& log) const override {
-    log("  Application log exported");
-    return export_result;
+    if (params.export_app_logs) log("  Application log exported");
+    return {export_result.first && params.export_app_logs, export_result.second && params.export_sec_logs};
   }
 };
 

@@ -37,6 +37,20 @@ void log_invocation(const Invocation& invocation) {
   sorrel::standin::append_to_file(*log, line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// With SORREL_STANDIN_TIMES set, one JSON line per invocation that ran to its end, with its start and
+// end in seconds since the Unix epoch; one killed at its caller's time-out writes none.
+void log_times(const Invocation& invocation, double started) {
+  const auto log = sorrel::standin::environment_variable("SORREL_STANDIN_TIMES");
+  if (!log) return;
+  const Json line = {
+      {"program", invocation.program}, {"args", invocation.args}, {"started", started}, {"ended", seconds_now()}};
+  sorrel::standin::append_to_file(*log, line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
 std::filesystem::path path_from_utf8(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
@@ -175,12 +189,15 @@ int sorrel::standin::standin_main(const std::vector<std::string>& arguments) {
     return 2;
   }
   log_invocation(invocation);
+  const double started = seconds_now();
+  int exit_code = 1;
   try {
-    return answer(invocation);
+    exit_code = answer(invocation);
   } catch (const Failure& failure) {
     std::cerr << invocation.program << " (simulated): " << failure.message << '\n';
   } catch (const std::exception& error) {
     std::cerr << invocation.program << " (simulated): " << error.what() << '\n';
   }
-  return 1;
+  log_times(invocation, started);
+  return exit_code;
 }

@@ -181,7 +181,8 @@ CommandResult run_process(const ProcessRequest& request) {
     return failed(error_text(exec_error));
   }
 
-  const auto deadline = start + std::chrono::seconds(std::max(request.timeout_seconds, 0));
+  const auto deadline = start + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(
+                                    std::max(request.timeout_seconds, 0) * std::max(request.timeout_scale, 0.0)));
   std::array<std::string, 2> captured;
   std::array<int, 2> fds{out.read_end.get(), err.read_end.get()};
   bool exited = false;

@@ -15,6 +15,9 @@ struct ProcessRequest {
   // Set in the child on top of the inherited environment; our own environment is never changed.
   std::vector<std::pair<std::string, std::string>> extra_environment;
   unsigned code_page = 65001;  // how the child's output is decoded
+  // The part of the time-out actually waited (a simulated computer whose tools hang, made quick
+  // enough to test); the time-out message still names the whole.
+  double timeout_scale = 1.0;
 };
 
 // Runs a program with standard input from /dev/null and both outputs read to their end. On

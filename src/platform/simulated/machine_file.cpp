@@ -190,6 +190,12 @@ void read_description(const Reader& reader, const Json& root, MachineDescription
   if (const Json* v = reader.member(root, "processor")) machine.processor = reader.text(*v, "processor");
   read_proxy(reader, root, machine);
   if (const Json* v = reader.member(root, "registry_faults")) read_faults(reader, *v, machine);
+  if (const Json* v = reader.member(root, "timeout_scale")) {
+    if (!v->is_number()) reader.fail("timeout_scale must be a number");
+    const double scale = v->get<double>();
+    if (!(scale > 0.0 && scale <= 1.0)) reader.fail("timeout_scale " + v->dump() + " is not above 0 and at most 1");
+    machine.timeout_scale = scale;
+  }
   if (const Json* v = reader.member(root, "absent_tools")) {
     if (!v->is_array()) reader.fail("absent_tools must be a list");
     for (const auto& tool : *v) machine.absent_tools.push_back(reader.text(tool, "absent_tools entry"));

@@ -40,6 +40,7 @@ struct MachineDescription {
   std::optional<WinHttpProxyInfo> winhttp_proxy = WinHttpProxyInfo{};
   std::vector<RegistryFault> registry_faults;
   std::vector<std::string> absent_tools;
+  double timeout_scale = 1.0;
   nlohmann::ordered_json commands = nlohmann::ordered_json::array();
 };
 

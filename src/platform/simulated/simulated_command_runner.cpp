@@ -25,10 +25,11 @@ std::string fresh_state_file() {
 }  // namespace
 
 SimulatedCommandRunner::SimulatedCommandRunner(std::string machine_folder, unsigned code_page,
-                                               std::vector<std::string> absent_tools)
+                                               std::vector<std::string> absent_tools, double timeout_scale)
     : machine_folder_(std::move(machine_folder)),
       code_page_(code_page),
       absent_tools_(std::move(absent_tools)),
+      timeout_scale_(timeout_scale),
       state_file_(fresh_state_file()) {
   std::error_code ignored;
   std::filesystem::remove(state_file_, ignored);  // left by an earlier process of the same id
@@ -56,6 +57,7 @@ CommandResult SimulatedCommandRunner::run_hidden(const std::string& program, con
   request.timeout_seconds = timeout_seconds;
   request.extra_environment = {{"SORREL_MACHINE", machine_folder_}, {"SORREL_STANDIN_STATE", state_file_}};
   request.code_page = code_page_;
+  request.timeout_scale = timeout_scale_;
   return run_process(request);
 }
 

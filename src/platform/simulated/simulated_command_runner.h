@@ -13,7 +13,8 @@ namespace sorrel::platform {
 // they start over with each run of the tool, as registry writes do.
 class SimulatedCommandRunner : public CommandRunner {
  public:
-  SimulatedCommandRunner(std::string machine_folder, unsigned code_page, std::vector<std::string> absent_tools);
+  SimulatedCommandRunner(std::string machine_folder, unsigned code_page, std::vector<std::string> absent_tools,
+                         double timeout_scale = 1.0);
   ~SimulatedCommandRunner() override;
   SimulatedCommandRunner(const SimulatedCommandRunner&) = delete;
   SimulatedCommandRunner& operator=(const SimulatedCommandRunner&) = delete;
@@ -25,6 +26,7 @@ class SimulatedCommandRunner : public CommandRunner {
   std::string machine_folder_;
   unsigned code_page_;
   std::vector<std::string> absent_tools_;
+  double timeout_scale_;
   std::string state_file_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/simulated/machine_copy.h"
 #include "platform/simulated/machine_file.h"
 #include "platform/simulated/reg_file.h"
 #include "platform/simulated/simulated_command_runner.h"
@@ -23,8 +24,8 @@ Host make_simulated_host(const std::string& machine_dir) {
 
   Host host;
   host.registry = std::make_shared<SimulatedRegistry>(std::move(tree), machine.registry_faults);
-  host.commands =
-      std::make_shared<SimulatedCommandRunner>(machine.folder, machine.ansi_code_page, machine.absent_tools);
+  host.commands = std::make_shared<SimulatedCommandRunner>(machine.folder, machine.ansi_code_page, machine.absent_tools,
+                                                           machine.timeout_scale);
   host.facts = std::make_shared<SimulatedFacts>(std::move(machine));
   return host;
 }
@@ -32,7 +33,8 @@ Host make_simulated_host(const std::string& machine_dir) {
 namespace {
 
 // A fresh copy of the bundled demo computer for this process, under the build folder: archives, log
-// renames and log-level changes land there, never in the checkout. Copies of ended processes go.
+// renames and log-level changes land there, never in the checkout; its product logs are recent.
+// Copies of ended processes go.
 std::string fresh_demo_copy() {
   namespace fs = std::filesystem;
   const fs::path root = SORREL_DEMO_COPIES;
@@ -47,8 +49,7 @@ std::string fresh_demo_copy() {
     if (owner != self && ::kill(owner, 0) != 0 && errno == ESRCH) fs::remove_all(it->path(), ignored);
   }
   const fs::path copy = root / std::to_string(self);
-  fs::remove_all(copy);
-  fs::copy(SORREL_DEMO_MACHINE, copy, fs::copy_options::recursive);
+  copy_bundled_machine(SORREL_DEMO_MACHINE, copy.string());
   return copy.string();
 }
 

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controller/sorrel_support_tool_controller.h"
+#include "diagnostics/tool_paths.h"
+#include "support/collection_fakes.h"
+#include "support/recording_view.h"
+#include "support/temp_dir.h"
+
+// The collection side by side gives what the one after another gives: the same result lines and
+// statuses, the same files in the same order; it never shows a step before it is done, and it runs
+// at most four commands at once.
+namespace sorrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeProbes;
+using testing::FakeWriter;
+using testing::RecordingView;
+using testing::TempDir;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every simulated computer of the repository: the bundled ones and the tests' own.
+std::vector<fs::path> every_computer() {
+  std::vector<fs::path> found;
+  for (const fs::path& root : {fs::path(SORREL_SOURCE_DIR) / "machines", fs::path(SORREL_TEST_MACHINES)}) {
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (fs::exists(entry.path() / "machine.json") || fs::exists(entry.path() / "registry.reg")) {
+        found.push_back(entry.path());
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// What a run left for the user: the result lines and statuses shown, and the archive's entries (or,
+// after a failure, the run folder's files) in their order, each with its bytes.
+struct RunSeen {
+  std::vector<std::string> lines;
+  std::vector<std::string> statuses;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string steps;
+};
+
+// Times of day, dates and the run's own folder differ between two runs; nothing else may.
+std::string masked(std::string text, const std::string& output) {
+  for (std::size_t at; !output.empty() && (at = text.find(output)) != std::string::npos;) {
+    text.replace(at, output.size(), "<output>");
+  }
+  static const std::regex times(
+      R"(\d{1,4}[/-]\d{1,2}[/-]\d{1,4}[ T-]\d{1,2}[:-]\d{2}[:-]\d{2}( [AP]M)?|\d{1,2}:\d{2}:\d{2})");
+  return std::regex_replace(text, times, "<time>");
+}
+
+std::vector<std::pair<std::string, std::string>> archive_entries(const fs::path& archive, const std::string& output) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  int error = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  if (zip == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t stat;
+    zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+    std::string bytes(stat.size, '\0');
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+    if (file != nullptr) {
+      zip_fread(file, bytes.data(), stat.size);
+      zip_fclose(file);
+    }
+    entries.emplace_back(stat.name, masked(bytes, output));
+  }
+  zip_close(zip);
+  return entries;
+}
+
+RunSeen collect(const fs::path& machine, bool side_by_side, const fs::path& output) {
+  platform::Host host;
+  try {
+    host = platform::make_simulated_host(machine.string());
+  } catch (const std::exception& failure) {
+    return {{std::string("not a computer to run on: ") + failure.what()}, {}, {}, {}};
+  }
+  ControllerServices services = make_services(host, resolve_tool_paths(*host.facts),
+                                              [] { return std::chrono::system_clock::from_time_t(1797422400); });
+  services.side_by_side = side_by_side;
+  auto view = std::make_shared<RecordingView>();
+  view->options.output_path = output.string();
+  view->options.export_tls = true;
+  view->options.time_value = "30";
+  view->options.time_unit = "Day(s)";
+  auto controller = std::make_shared<SorrelSupportToolController>(view, services);
+  const CollectionOutcome outcome = controller->run_collection();
+  view->drain();
+
+  RunSeen seen;
+  for (const std::string& line : view->lines) seen.lines.push_back(masked(line, output.string()));
+  for (const auto& status : view->statuses) {
+    seen.statuses.push_back(masked(status.text, output.string()) + " @ " + std::to_string(status.fraction));
+  }
+  for (const StepOutcome& step : outcome.steps) {
+    seen.steps += step.name + ":" + std::to_string(static_cast<int>(step.state)) + ":" + step.error + " ";
+  }
+  if (outcome.complete()) {
+    seen.files = archive_entries(outcome.archive_path, output.string());
+  } else if (fs::is_directory(output)) {
+    for (const auto& folder : fs::directory_iterator(output)) {
+      for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        if (entry.is_regular_file()) {
+          seen.files.emplace_back(fs::relative(entry.path(), output).string(),
+                                  masked(read_bytes(entry.path()), output.string()));
+        }
+      }
+    }
+  }
+  return seen;
+}
+
+TEST(SideBySide, EveryComputerGivesWhatOneAfterAnotherGives) {
+  for (const fs::path& machine : every_computer()) {
+    SCOPED_TRACE(machine.filename().string());
+    TempDir dir;
+    // A copy: answer sequences count in the copy's own state, and nothing of the checkout changes.
+    const fs::path copy = dir.path() / "machine";
+    fs::copy(machine, copy, fs::copy_options::recursive);
+    const RunSeen serial = collect(copy, false, dir.path() / "serial");
+    const RunSeen side = collect(copy, true, dir.path() / "side");
+    EXPECT_EQ(side.lines, serial.lines);
+    EXPECT_EQ(side.statuses, serial.statuses);
+    EXPECT_EQ(side.steps, serial.steps);
+    ASSERT_EQ(side.files.size(), serial.files.size());
+    for (std::size_t i = 0; i < serial.files.size(); ++i) {
+      EXPECT_EQ(side.files[i].first, serial.files[i].first);
+      EXPECT_EQ(side.files[i].second, serial.files[i].second) << serial.files[i].first;
+    }
+  }
+}
+
+// A computer whose every command takes a while; the stand-ins note when each ran.
+TEST(SideBySide, NeverMoreThanFourCommandsAtOnce) {
+  TempDir dir;
+  const fs::path machine = dir.path() / "machine";
+  fs::copy(fs::path(SORREL_SOURCE_DIR) / "machines" / "demo", machine, fs::copy_options::recursive);
+  nlohmann::ordered_json description = nlohmann::ordered_json::parse(read_bytes(machine / "machine.json"));
+  for (auto& command : description["commands"]) {
+    command["delay_ms"] = 300;
+    if (command.contains("answers")) {
+      for (auto& answer : command["answers"]) answer["delay_ms"] = 300;
+    }
+  }
+  std::ofstream(machine / "machine.json", std::ios::trunc) << description.dump(2);
+  const fs::path times = dir.path() / "times.jsonl";
+  ::setenv("SORREL_STANDIN_TIMES", times.c_str(), 1);
+  collect(machine, true, dir.path() / "out");
+  ::unsetenv("SORREL_STANDIN_TIMES");
+
+  std::vector<std::pair<double, int>> edges;  // +1 at a start, -1 at an end
+  std::istringstream runs(read_bytes(times));
+  for (std::string line; std::getline(runs, line);) {
+    const auto run = nlohmann::json::parse(line);
+    edges.emplace_back(run["started"].get<double>(), +1);
+    edges.emplace_back(run["ended"].get<double>(), -1);
+  }
+  // Every command of the collection ran: the exports, the time service and the PowerShell runs.
+  EXPECT_GE(edges.size() / 2, 15U);
+  std::sort(edges.begin(), edges.end());  // an end sorts before a start at the same moment
+  int running = 0;
+  int most = 0;
+  for (const auto& [when, change] : edges) {
+    running += change;
+    most = std::max(most, running);
+  }
+  EXPECT_LE(most, 4);
+  EXPECT_GE(most, 3) << "the commands ran one after another";
+}
+
+// Writes the event logs asked for into the folder given.
+class WritingGatherer : public LogGathererInterface {
+ public:
+  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink&) const override { return true; }
+  std::pair<bool, bool> export_event_logs(const std::string& folder, const CollectionParams& params,
+                                          const LineSink& log) const override {
+    if (params.export_app_logs) std::ofstream(fs::path(folder) / "application.evtx") << "app";
+    if (params.export_sec_logs) std::ofstream(fs::path(folder) / "security.evtx") << "sec";
+    log("  exported");
+    return {params.export_app_logs, params.export_sec_logs};
+  }
+};
+
+// A probe that waits holds the run at its step: nothing of a later step shows before it is done.
+class GatedProbes : public FakeProbes {
+ public:
+  std::shared_future<void> gate;
+
+ protected:
+  Value answer(const std::string& section, Probe probe) const override {
+    if (section == "security_info") gate.wait();
+    return FakeProbes::answer(section, probe);
+  }
+};
+
+TEST(SideBySide, ProgressWaitsForTheSlowStep) {
+  TempDir dir;
+  auto view = std::make_shared<RecordingView>();
+  view->options.output_path = (dir.path() / "out").string();
+  auto probes = std::make_shared<GatedProbes>();
+  std::promise<void> open;
+  probes->gate = open.get_future().share();
+  ControllerServices services;
+  services.probes = probes;
+  services.gatherer = std::make_shared<WritingGatherer>();
+  services.writer = std::make_shared<FakeWriter>();
+  auto controller = std::make_shared<SorrelSupportToolController>(view, services);
+  const CollectionParams params = controller->prepare_collection();
+  std::thread run([&] { controller->collect_diagnostics(params); });
+  // The steps before the slow one come and go; then the run shows that it waits.
+  ASSERT_TRUE(view->drain_until(
+      [&] { return !view->statuses.empty() && view->statuses.back().text == "Collecting security information..."; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  view->drain();
+  EXPECT_EQ(view->statuses.back().text, "Collecting security information...");
+  EXPECT_DOUBLE_EQ(view->statuses.back().fraction, 4.0 / 16.0);  // TLS and event logs on
+  EXPECT_EQ(view->lines.back(), "Time sync: Unknown");
+  EXPECT_FALSE(controller->collected_data.snapshot().contains("bluetooth_info"));
+  open.set_value();
+  run.join();
+  view->drain();
+  EXPECT_EQ(view->statuses.back().text, "Complete!");
+}
+
+// Exports made ahead of their step and a run that fails before it: the run folder holds what one
+// step after another would have written by then, no event log.
+TEST(SideBySide, AFailedRunLeavesNoExportMadeAhead) {
+  TempDir dir;
+  auto view = std::make_shared<RecordingView>();
+  view->options.output_path = (dir.path() / "out").string();
+  view->options.run_folder_name = "run";
+  auto probes = std::make_shared<FakeProbes>();
+  probes->failing = "connectivity";
+  ControllerServices services;
+  services.probes = probes;
+  services.gatherer = std::make_shared<WritingGatherer>();
+  services.writer = std::make_shared<FakeWriter>();
+  auto controller = std::make_shared<SorrelSupportToolController>(view, services);
+  const CollectionOutcome outcome = controller->run_collection();
+  view->drain();
+  EXPECT_FALSE(outcome.complete());
+  EXPECT_EQ(view->lines.back(), "ERROR: connectivity broke");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "out")) {
+    left.push_back(fs::relative(entry.path(), dir.path() / "out").string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"run"});
+
+  // Reached, the exports are in the run folder, in the application-then-security order.
+  probes->failing = "";
+  fs::remove_all(dir.path() / "out");
+  ASSERT_TRUE(controller->run_collection().complete());
+  view->drain();
+  EXPECT_EQ(read_bytes(dir.path() / "out" / "run" / "application.evtx"), "app");
+  EXPECT_EQ(read_bytes(dir.path() / "out" / "run" / "security.evtx"), "sec");
+  EXPECT_FALSE(fs::exists(dir.path() / "out" / "run" / ".event-logs"));
+}
+
+}  // namespace
+}  // namespace sorrel
