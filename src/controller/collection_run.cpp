@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "report/outcome_findings.h"
 #include "report/redact_folder.h"
+#include "report/run_folder.h"
 
 namespace sorrel {
 
@@ -78,12 +79,10 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
   std::string run_folder;
   try {
     steps.begin("run_folder");
-    const std::string folder_name =
-        params.run_folder_name.empty()
-            ? "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
-            : params.run_folder_name;
-    run_folder = platform::join_path(params.output_path, folder_name);
-    std::filesystem::create_directories(path_from_utf8(run_folder));
+    // A recording made its run folder at its start.
+    run_folder = params.run_folder_name.empty()
+                     ? report::create_run_folder(params.output_path, services_.clock())
+                     : report::existing_run_folder(params.output_path, params.run_folder_name);
 
     advance("product", "Checking Sorrel installation...");
     say("Starting diagnostic collection...");
@@ -140,8 +139,14 @@ CollectionOutcome SorrelSupportToolController::collect_diagnostics(const Collect
     const LineSink log = [&say](const std::string& line) { say(line); };
     if (params.collect_sorrel_logs) {
       advance("product_logs", "Copying Sorrel logs...");
-      report.sorrel_log_copied = services_.gatherer->copy_sorrel_logs(run_folder, params, log);
-      if (!report.sorrel_log_copied) steps.mark_failed("product logs not copied (see the result lines)");
+      const LogCopyResult copy = services_.gatherer->copy_sorrel_logs(run_folder, params, log);
+      report.sorrel_log_copied = copy.copied > 0;
+      if (!report.sorrel_log_copied) {
+        steps.mark_failed("product logs not copied (see the result lines)");
+      } else if (copy.failed > 0) {
+        steps.mark_failed(std::to_string(copy.failed) + " of " + std::to_string(copy.copied + copy.failed) +
+                          " product logs not copied (see the result lines)");
+      }
     } else {
       advance("product_logs", "Skipping Sorrel logs (not selected)...");
       say("Sorrel logs skipped (not selected)");

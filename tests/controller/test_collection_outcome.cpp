@@ -49,7 +49,7 @@ class Probes : public DiagnosticsCollectorInterface {
 class Gatherer : public LogGathererInterface {
  public:
   mutable int exports = 0;
-  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+  LogCopyResult copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
     log("  Copied: C:\\Users\\jsmith\\sorrel.log");
     return false;
   }
