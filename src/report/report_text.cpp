@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "common/utf8_path.h"
@@ -17,6 +18,12 @@ ReportFile::ReportFile(std::string path) : path_(std::move(path)) {
   // The run folder is new, so its reports are too; whatever stands at the name is not written through.
   int error = 0;
   file_ = platform::create_new_file(path_from_utf8(path_), error);
+  if (file_ == nullptr && error == EEXIST) {
+    // A report written again replaces the old one; removing a link removes the link alone.
+    std::error_code ignored;
+    std::filesystem::remove(path_from_utf8(path_), ignored);
+    file_ = platform::create_new_file(path_from_utf8(path_), error);
+  }
   errno = error;
   if (file_ == nullptr) fail("Cannot create");
 }
