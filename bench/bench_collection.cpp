@@ -92,9 +92,10 @@ void collection(benchmark::State& state, const char* machine, bool side_by_side)
     options.export_tls = true;
     std::ostringstream shown;
     auto view = std::make_shared<TerminalView>(shown, shown, false, options);
-    auto controller = std::make_shared<SorrelSupportToolController>(view, services);
+    auto controller = std::make_shared<SorrelSupportToolController>(
+        ViewPorts{std::make_shared<ImmediatePoster>(), view, nullptr, nullptr}, services);
     const auto start = Clock::now();
-    const CollectionOutcome outcome = controller->run_collection();
+    const CollectionOutcome outcome = controller->collect().run_collection();
     const std::chrono::duration<double> wall = Clock::now() - start;
     if (!outcome.complete()) state.SkipWithError(("the collection failed: " + outcome.error).c_str());
     const auto [sum, critical] = timed->sum_and_critical();

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the deep and long seeds of every fuzz target into DIR/TARGET/ (too large to commit):
 nesting in the tens of thousands, lines of megabytes, keys with tens of thousands of values."""
+import io
 import os
 import sys
+import zipfile
 
 HEADER = b"03/14/24 09:26:53 [4120](5532) [Info] "
 REG = b"Windows Registry Editor Version 5.00\r\n\r\n"
@@ -18,6 +20,25 @@ def log_files():
         "long-digit-line": b"0" * LONG + b"\n03/14/24 09:26:54 [1](2) [Error] e\n",
         "long-utf8-line": "ä€😀".encode() * (LONG // 9) + b"\n",
         "many-lines": many,
+    }
+
+
+def zip_of(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, body in entries.items():
+            archive.writestr(name, body)
+    return out.getvalue()
+
+
+def triage_archives():
+    log = b"03/07/2025 02:05:09 PM - Hostname: PC-1\r\n03/07/2025 02:05:09 PM - Connectivity Response to Sorrel: OK\r\n"
+    conflicts = b"POTENTIAL CONFLICTS\r\n" + b"  * Provider (x)\r\n" * 200000 + b"\r\n"
+    return {
+        # Past the 64 MB budget from a few hundred kilobytes.
+        "bomb": zip_of({"SorrelSupport.log": log + b"\0" * (70 << 20)}),
+        "long-line": zip_of({"SorrelSupport.log": log + b"x" * LONG + b"\r\n"}),
+        "many-conflicts": zip_of({"SorrelSupport.log": log, "credprov.txt": conflicts}),
     }
 
 
@@ -70,6 +91,13 @@ def seeds():
                                         piece(b"CORP\\kwagner C:\\Users\\x\\ Host: PC")) * 30000,
         "long-word": b"\x03" * 64 + piece(b"a" * 32) * 60000,
     }
+    yield "fuzz_triage_outcome", {
+        "deep": deep_json,
+        "long-name": b'{"computer": "' + b"x" * LONG + b'", "status": "complete", "steps": []}',
+        "many-conflicts": b'{"computer": "PC", "status": "complete", "steps": [], "findings": '
+                          b'{"credential_provider_conflicts": [' + b",".join([b'{"name": "=x"}'] * 1200) + b"]}}",
+    }
+    yield "fuzz_triage_archive", triage_archives()
 
 
 def main():

@@ -5,7 +5,7 @@
 #                                      fuzz_command_line fuzz_powershell_records fuzz_display_form
 #                                      fuzz_registry_data fuzz_time_service fuzz_code_page
 #                                      fuzz_machine_json fuzz_log_index fuzz_log_copy_rule
-#                                      fuzz_redaction)
+#                                      fuzz_redaction fuzz_triage_outcome fuzz_triage_archive)
 #        fuzz/run.sh --replay-seeds
 # Seeds: the committed corpus fuzz/corpus/TARGET and the deep and long inputs that
 # fuzz/make_seeds.py writes into build-fuzz/seeds/TARGET (replayed before a run, not mutated). New
@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=(fuzz_reg_file fuzz_user_datetime fuzz_log_file fuzz_command_line fuzz_powershell_records
   fuzz_display_form fuzz_registry_data fuzz_time_service fuzz_code_page fuzz_machine_json fuzz_log_index
-  fuzz_log_copy_rule fuzz_redaction)
+  fuzz_log_copy_rule fuzz_redaction fuzz_triage_outcome fuzz_triage_archive)
 usage() {
   sed -n '4,10p' "$0" >&2
   exit 2
@@ -32,7 +32,7 @@ else
   [[ " ${targets[*]} " == *" $target "* ]] || usage
 fi
 
-scripts/install-packages.sh clang libclang-rt-14-dev cmake ninja-build pkg-config libpcre2-dev libutf8proc-dev nlohmann-json3-dev python3
+scripts/install-packages.sh clang libclang-rt-14-dev cmake ninja-build pkg-config libpcre2-dev libutf8proc-dev nlohmann-json3-dev libzip-dev python3
 build() {
   cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >&2
   cmake --build build-fuzz -j"${SORREL_JOBS:-2}" --target "$@" >&2

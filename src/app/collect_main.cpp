@@ -7,12 +7,16 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/outcome_file.h"
 #include "app/terminal_view.h"
+#include "common/text.h"
+#include "common/utf8.h"
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "diagnostics/product_paths.h"
@@ -27,7 +31,7 @@ constexpr const char* kUsageHead =
     "Collects diagnostics into one ZIP archive for Sorrel Support, without a window.\n"
     "\n"
     "  --output DIR            folder for the archive (default: the product data directory)\n"
-    "  --time N                size of the time window for logs (default: 1)\n"
+    "  --time N                size of the time window for logs, 1 to 100000 (default: 1)\n"
     "  --unit hours|days       unit of the time window (default: hours)\n"
     "  --no-tls                do not collect TLS settings\n"
     "  --no-product-logs       do not copy the product's logs\n"
@@ -66,8 +70,35 @@ struct UsageError {
   std::string message;
 };
 
+// The largest time window the command line takes, in hours or days.
+constexpr long long kMaxTimeValue = 100000;
+
+bool is_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    bool truncated = false;
+    const std::size_t length = sorrel::utf8_sequence_length(p, end, truncated);
+    if (length == 0 || truncated) return false;
+    p += length;
+  }
+  return true;
+}
+
+// A whole number from 1 to `max` written in decimal digits only, or nothing.
+std::optional<long long> whole_number(const std::string& text, long long max) {
+  const std::size_t digits = std::to_string(max).size();
+  if (text.empty() || text.size() > digits || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const long long number = std::stoll(text);
+  if (number < 1 || number > max) return std::nullopt;
+  return number;
+}
+
 Options parse_options(const std::vector<std::string>& args) {
   Options options;
+  std::set<std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string name = arg;
@@ -75,6 +106,10 @@ Options parse_options(const std::vector<std::string>& args) {
     if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
+    }
+    // Which of two values was meant cannot be known; a script that gives one twice has a fault.
+    if (name.starts_with("-") && !given.insert(name == "-h" ? std::string("--help") : name).second) {
+      throw UsageError{"option " + name + " is given twice"};
     }
     const auto value = [&]() -> std::string {
       if (inline_value) return *inline_value;
@@ -98,20 +133,29 @@ Options parse_options(const std::vector<std::string>& args) {
       if (options.json->empty()) throw UsageError{"--json needs a file name"};
     } else if (name == "--record") {
       const std::string text = value();
-      const bool digits =
-          !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::stoll(text) < 1 || std::stoll(text) > kMaxRecordSeconds) {
+      options.record_seconds = whole_number(text, kMaxRecordSeconds);
+      if (!options.record_seconds) {
         throw UsageError{"--record needs a number of seconds from 1 to " + std::to_string(kMaxRecordSeconds) +
-                         ", not '" + text + "'"};
+                         ", not '" + sorrel::escape_for_terminal(text) + "'"};
       }
-      options.record_seconds = std::stoll(text);
     } else if (name == "--network-trace") {
       flag();
       options.network_trace = true;
     } else if (name == "--output") {
       options.output = value();
+      if (options.output->empty()) throw UsageError{"--output needs a folder name"};
+      // The path goes into the JSON outcome and the result lines as text; bytes that are not UTF-8
+      // would come out changed there.
+      if (!is_utf8(*options.output)) {
+        throw UsageError{"--output '" + sorrel::escape_for_terminal(*options.output) + "' is not valid UTF-8"};
+      }
     } else if (name == "--time") {
-      options.params.time_value = value();
+      const std::string text = value();
+      if (!whole_number(text, kMaxTimeValue)) {
+        throw UsageError{"--time needs a whole number from 1 to " + std::to_string(kMaxTimeValue) + ", not '" +
+                         sorrel::escape_for_terminal(text) + "'"};
+      }
+      options.params.time_value = text;
     } else if (name == "--unit") {
       const std::string unit = value();
       if (unit == "hours") {
@@ -119,7 +163,7 @@ Options parse_options(const std::vector<std::string>& args) {
       } else if (unit == "days") {
         options.params.time_unit = "Day(s)";
       } else {
-        throw UsageError{"--unit must be hours or days, not '" + unit + "'"};
+        throw UsageError{"--unit must be hours or days, not '" + sorrel::escape_for_terminal(unit) + "'"};
       }
     } else if (name == "--no-tls") {
       flag();
@@ -136,7 +180,7 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (name == "--machine" && sorrel::platform::supports_machine_folders()) {
       options.machine = value();
     } else {
-      throw UsageError{"unknown option '" + arg + "'"};
+      throw UsageError{"unknown option '" + sorrel::escape_for_terminal(arg) + "'"};
     }
   }
   if (options.network_trace && !options.record_seconds) throw UsageError{"--network-trace needs --record"};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/console.h"
 #include "triage/triage_table.h"
 
@@ -17,8 +18,12 @@ constexpr const char* kUsage =
     "  --csv     comma-separated values instead of aligned columns\n"
     "  --help    show this help and exit\n"
     "\n"
+    "One row per computer: its latest run, with the number of older ones. Files that cannot be read\n"
+    "are named on standard error and the others are read on; SorrelSupport.log is read up to its first\n"
+    "64 MB, an outcome and the other reports up to 16 MB each.\n"
+    "\n"
     "Exit status: 0 when every row is free of problems, 1 when a row has one, 2 for bad options\n"
-    "or an unreadable folder. Files that cannot be read are named on standard error.\n";
+    "or an unreadable folder, 3 when no outcome or archive in the folder could be read.\n";
 
 }  // namespace
 
@@ -34,7 +39,7 @@ int main(int argc, char** argv) {
     if (arg == "--csv") {
       csv = true;
     } else if (arg.starts_with("-")) {
-      std::cerr << "SorrelSupportTriage: unknown option '" << arg << "' (see --help)\n";
+      std::cerr << "SorrelSupportTriage: unknown option '" << sorrel::escape_for_terminal(arg) << "' (see --help)\n";
       return 2;
     } else {
       folders.push_back(arg);
@@ -48,12 +53,23 @@ int main(int argc, char** argv) {
   try {
     reading = sorrel::triage::read_folder(folders.front());
   } catch (const std::exception& failure) {
-    std::cerr << "SorrelSupportTriage: " << failure.what() << '\n';
+    std::cerr << "SorrelSupportTriage: " << sorrel::escape_for_terminal(failure.what()) << '\n';
     return 2;
   }
-  for (const std::string& skipped : reading.skipped) std::cerr << "SorrelSupportTriage: skipped " << skipped << '\n';
+  // File names and reasons come from the folder: escaped like the table.
+  for (const std::string& skipped : reading.skipped) {
+    std::cerr << "SorrelSupportTriage: skipped " << sorrel::escape_for_terminal(skipped) << '\n';
+  }
+  for (const std::string& note : reading.notes) {
+    std::cerr << "SorrelSupportTriage: " << sorrel::escape_for_terminal(note) << '\n';
+  }
   std::cout << (csv ? sorrel::triage::format_csv_table(reading.rows) : sorrel::triage::format_text_table(reading.rows))
             << std::flush;
+  // Nothing read is no "no problem": the folder may be the wrong one, or every file unreadable.
+  if (reading.files_read == 0) {
+    std::cerr << "SorrelSupportTriage: no outcome or archive could be read\n";
+    return 3;
+  }
   for (const auto& row : reading.rows) {
     if (!sorrel::triage::row_problems(row).empty()) return 1;
   }

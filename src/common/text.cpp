@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <cstdio>
 
 #include "common/utf8.h"
 
@@ -100,6 +101,38 @@ std::string exception_text(const std::exception_ptr& failure) {
   } catch (...) {
   }
   return "unknown failure";
+}
+
+std::string escape_for_terminal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  char buffer[16];
+  while (p < end) {
+    bool truncated = false;
+    const std::size_t length = utf8_sequence_length(p, end, truncated);
+    if (length == 0 || truncated) {
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned>(*p));
+      out += buffer;
+      ++p;
+      continue;
+    }
+    const char32_t code = utf8_code_point(p, length);
+    const bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F);
+    const bool reorders = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    if (control && code < 0x80) {
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned>(code));
+      out += buffer;
+    } else if (control || reorders) {
+      std::snprintf(buffer, sizeof buffer, "\\u{%04X}", static_cast<unsigned>(code));
+      out += buffer;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), length);
+    }
+    p += length;
+  }
+  return out;
 }
 
 }  // namespace sorrel

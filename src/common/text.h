@@ -27,4 +27,9 @@ bool iequals_ascii(std::string_view a, std::string_view b);
 // running out of memory, "unknown failure" for anything else.
 std::string exception_text(const std::exception_ptr& failure);
 
+// Outside text made safe to print on a terminal: control characters (C0, DEL, C1), the marks that
+// reorder text (U+202A to U+202E, U+2066 to U+2069) and bytes that are not UTF-8 become visible
+// escapes ("\x1B", "\u{202E}"); everything else stays as it is. Linear in the text.
+std::string escape_for_terminal(std::string_view text);
+
 }  // namespace sorrel

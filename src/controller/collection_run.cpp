@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "report/outcome_findings.h"
 #include "report/redact_folder.h"
+#include "report/run_folder.h"
 
 namespace sorrel {
 
@@ -188,12 +189,10 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
       switch (entry.kind) {
         case CollectionStep::Kind::run_folder: {
           steps.begin(entry.name);
-          const std::string folder_name =
-              params.run_folder_name.empty()
-                  ? "SorrelSupport_" + platform::format_local_time(services_.clock(), "%Y-%m-%d-%H-%M-%S")
-                  : params.run_folder_name;
-          run_folder = platform::join_path(params.output_path, folder_name);
-          std::filesystem::create_directories(path_from_utf8(run_folder));
+          // A recording made its run folder at its start.
+          run_folder = params.run_folder_name.empty()
+                           ? report::create_run_folder(params.output_path, services_.clock())
+                           : report::existing_run_folder(params.output_path, params.run_folder_name);
           start_ahead(run_folder);
           break;
         }
@@ -217,8 +216,14 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
         case CollectionStep::Kind::product_logs:
           if (params.collect_sorrel_logs) {
             advance(entry.name, entry.status);
-            report.sorrel_log_copied = services_.gatherer->copy_sorrel_logs(run_folder, params, log);
-            if (!report.sorrel_log_copied) steps.mark_failed("product logs not copied (see the result lines)");
+            const LogCopyResult copy = services_.gatherer->copy_sorrel_logs(run_folder, params, log);
+            report.sorrel_log_copied = copy.copied > 0;
+            if (!report.sorrel_log_copied) {
+              steps.mark_failed("product logs not copied (see the result lines)");
+            } else if (copy.failed > 0) {
+              steps.mark_failed(std::to_string(copy.failed) + " of " + std::to_string(copy.copied + copy.failed) +
+                                " product logs not copied (see the result lines)");
+            }
           } else {
             advance(entry.name, "Skipping Sorrel logs (not selected)...");
             say("Sorrel logs skipped (not selected)");

@@ -6,10 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "common/utf8_path.h"
 #include "controller/log_level.h"
 #include "diagnostics/product_paths.h"
 #include "diagnostics/records.h"
+#include "platform/file_writes.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace sorrel {
@@ -38,7 +41,11 @@ void save_recording_marker(const std::string& path, const RecordingMarker& marke
   if (marker.empty()) {
     std::error_code error;
     fs::remove(file, error);
-    if (error) throw std::runtime_error("cannot remove " + path + ": " + error.message());
+    // Emptied, it no longer asks for anything: the next start must not act on it again.
+    int empty_error = 0;
+    if (error && !platform::empty_existing_file(file, empty_error)) {
+      throw std::runtime_error("cannot remove " + path + ": " + error.message());
+    }
     return;
   }
   Value document = Value::object();
@@ -50,18 +57,7 @@ void save_recording_marker(const std::string& path, const RecordingMarker& marke
   fs::create_directories(file.parent_path(), error);
   fs::path temporary = file;
   temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << document.dump(2, ' ', false, Value::error_handler_t::replace) << "\r\n";
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + utf8_from_path(temporary));
-  }
-  fs::rename(temporary, file, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw std::runtime_error("cannot write " + path + ": " + error.message());
-  }
+  platform::replace_file(file, document.dump(2, ' ', false, Value::error_handler_t::replace) + "\r\n", temporary);
 }
 
 std::optional<RecordingMarker> load_recording_marker(const std::string& path) {
@@ -70,6 +66,8 @@ std::optional<RecordingMarker> load_recording_marker(const std::string& path) {
   if (!fs::is_regular_file(file, error)) return std::nullopt;
   RecordingMarker marker;
   const std::uintmax_t size = fs::file_size(file, error);
+  // What is left of a marker that was acted on but could not be removed.
+  if (!error && size == 0) return std::nullopt;
   if (error || size > marker_size_limit) return marker;
   std::ifstream in(file, std::ios::binary);
   std::ostringstream content;
@@ -78,8 +76,9 @@ std::optional<RecordingMarker> load_recording_marker(const std::string& path) {
   if (!document.is_object()) return marker;
   marker.restore_level = level_from_word(text_member(document, "restore_level"));
   marker.trace = trace_tool_named(text_member(document, "trace"));
-  marker.started = text_member(document, "started");
-  marker.run_folder = text_member(document, "run_folder");
+  // Shown on a terminal and in the window: whoever could write the file chose these texts.
+  marker.started = escape_for_terminal(text_member(document, "started"));
+  marker.run_folder = escape_for_terminal(text_member(document, "run_folder"));
   return marker;
 }
 

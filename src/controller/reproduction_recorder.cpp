@@ -12,8 +12,10 @@
 #include "common/utf8_path.h"
 #include "controller/log_level.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "platform/file_writes.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
+#include "report/run_folder.h"
 
 namespace sorrel {
 namespace {
@@ -125,9 +127,8 @@ void ReproductionRecorder::start_recording() {
           "not put the log level back");
     }
     // The run folder of the collection to come, made now so that the trace can be written into it.
-    params_.run_folder_name = "SorrelSupport_" + platform::format_local_time(started_, "%Y-%m-%d-%H-%M-%S");
-    const std::string folder = platform::join_path(params_.output_path, params_.run_folder_name);
-    fs::create_directories(path_from_utf8(folder));
+    const std::string folder = report::create_run_folder(params_.output_path, started_);
+    params_.run_folder_name = utf8_from_path(path_from_utf8(folder).filename());
     run_folder_ = folder;
     marker_.run_folder = utf8_from_path(fs::absolute(path_from_utf8(folder)));
   } catch (const std::exception& failure) {
@@ -285,11 +286,7 @@ void ReproductionRecorder::write_recording_note() const {
       "\r\n"
       "Logs and event logs from: " +
       window_start + "\r\n" + "Product log level: " + level_note_ + "\r\n" + "Network trace: " + trace_note_ + "\r\n";
-  const fs::path path = path_from_utf8(platform::join_path(run_folder_, RECORDING_NOTE_FILE));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + utf8_from_path(path));
+  platform::write_new_file(path_from_utf8(platform::join_path(run_folder_, RECORDING_NOTE_FILE)), text);
 }
 
 void ReproductionRecorder::collect_in_worker() {

@@ -14,8 +14,10 @@ namespace {
 class FileSink : public ByteSink {
  public:
   explicit FileSink(const std::filesystem::path& path) : path_(path) {
-    errno = 0;
-    file_ = platform::open_file(path, "wb");
+    // Into the run's own new folder: a name already taken there was planted, never written through.
+    int error = 0;
+    file_ = platform::create_new_file(path, error);
+    errno = error;
     if (file_ == nullptr) fail();
   }
   ~FileSink() override {

@@ -17,7 +17,8 @@ class ByteSink {
   virtual void close() = 0;
 };
 
-// A new file at `path` (replacing one of that name). Throws when it cannot be created.
+// A new file at `path`, created exclusively (never through a name already taken). Throws when it
+// cannot be created.
 std::unique_ptr<ByteSink> create_file_sink(const std::filesystem::path& path);
 
 }  // namespace sorrel

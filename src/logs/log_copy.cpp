@@ -255,9 +255,9 @@ bool copy_recent_part(const fs::path& source, const LocalDateTime& cutoff, ByteS
   return copy.copied();
 }
 
-bool copy_product_logs(const std::optional<std::string>& product_directory, const std::string& run_folder,
-                       const CollectionParams& params, const LocalDateTime& now, const LineSink& log,
-                       const LogCopySettings& settings) {
+LogCopyResult copy_product_logs(const std::optional<std::string>& product_directory, const std::string& run_folder,
+                                const CollectionParams& params, const LocalDateTime& now, const LineSink& log,
+                                const LogCopySettings& settings) {
   if (!product_directory) throw std::runtime_error("the environment variable ProgramData is not set");
   const fs::path directory = path_from_utf8(*product_directory);
   log("  Looking for logs in: " + utf8_from_path(fs::absolute(directory)));
@@ -312,9 +312,10 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
     merged = settings.create_merged(path_from_utf8(platform::join_path(run_folder, "Sorrel.Log")));
   } catch (const std::exception& failure) {
     log(std::string("  ERROR creating Sorrel.Log: ") + failure.what());
-    return false;
+    return LogCopyResult(0, static_cast<int>(found.size()));
   }
   int copied = 0;
+  int failed = 0;
   for (const FoundLog& file : found) {
     try {
       copy_recent_part(file.path, *cutoff, *merged, settings.block_size, default_held_line_limit,
@@ -323,6 +324,7 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
       ++copied;
       log("  Copied: " + file.name);
     } catch (const std::exception& failure) {
+      ++failed;
       log("  Failed to copy " + file.name + ": " + failure.what());
     }
   }
@@ -330,10 +332,10 @@ bool copy_product_logs(const std::optional<std::string>& product_directory, cons
     merged->close();
   } catch (const std::exception& failure) {
     log(std::string("  ERROR creating Sorrel.Log: ") + failure.what());
-    return false;
+    return LogCopyResult(0, static_cast<int>(found.size()));
   }
   log("  Combined " + std::to_string(copied) + " log file(s) into Sorrel.Log");
-  return copied > 0;
+  return {copied, failed};
 }
 
 }  // namespace sorrel

@@ -43,8 +43,8 @@ struct LogCopySettings {
 // `log`. `product_directory` is nullopt when %ProgramData% is not set. Throws (ending the run)
 // when %ProgramData% is not set, when the directory cannot be listed, or when the window puts
 // the cutoff outside the years 1 to 9999.
-bool copy_product_logs(const std::optional<std::string>& product_directory, const std::string& run_folder,
-                       const CollectionParams& params, const LocalDateTime& now, const LineSink& log,
-                       const LogCopySettings& settings = {});
+LogCopyResult copy_product_logs(const std::optional<std::string>& product_directory, const std::string& run_folder,
+                                const CollectionParams& params, const LocalDateTime& now, const LineSink& log,
+                                const LogCopySettings& settings = {});
 
 }  // namespace sorrel

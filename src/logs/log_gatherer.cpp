@@ -13,8 +13,8 @@ LogGatherer::LogGatherer(platform::Host host, ToolPaths tools, Clock clock, LogC
       clock_(std::move(clock)),
       copy_settings_(std::move(copy_settings)) {}
 
-bool LogGatherer::copy_sorrel_logs(const std::string& run_folder, const CollectionParams& params,
-                                   const LineSink& log) const {
+LogCopyResult LogGatherer::copy_sorrel_logs(const std::string& run_folder, const CollectionParams& params,
+                                            const LineSink& log) const {
   return copy_product_logs(product_data_directory(*host_.facts), run_folder, params, local_date_time_of(clock_()), log,
                            copy_settings_);
 }

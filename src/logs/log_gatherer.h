@@ -13,8 +13,8 @@ class LogGatherer : public LogGathererInterface {
  public:
   LogGatherer(platform::Host host, ToolPaths tools, Clock clock = system_clock(), LogCopySettings copy_settings = {});
 
-  bool copy_sorrel_logs(const std::string& run_folder, const CollectionParams& params,
-                        const LineSink& log) const override;
+  LogCopyResult copy_sorrel_logs(const std::string& run_folder, const CollectionParams& params,
+                                 const LineSink& log) const override;
   std::pair<bool, bool> export_event_logs(const std::string& run_folder, const CollectionParams& params,
                                           const LineSink& log) const override;
 

@@ -16,6 +16,16 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode);
 // with `error` set: the system's error number, or 0 for "not a regular file".
 std::FILE* open_regular_file(const std::filesystem::path& path, int& error);
 
+// Creates `path` for binary writing only when nothing stands at that name, not even a symlink
+// (O_EXCL|O_NOFOLLOW, CREATE_NEW on the link itself), so a file planted by someone else is never
+// written through. Null otherwise, with `error` set to the system's error number (EEXIST when the
+// name is taken).
+std::FILE* create_new_file(const std::filesystem::path& path, int& error);
+
+// Empties the regular file at `path`, never through a symlink: for a file that cannot be removed.
+// False otherwise, with `error` set (0 for "not a regular file").
+bool empty_existing_file(const std::filesystem::path& path, int& error);
+
 // The size of the open file now, as the system has it; nothing when it cannot be had.
 std::optional<std::uint64_t> open_file_size(std::FILE* file);
 

@@ -5,17 +5,31 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "common/utf8_path.h"
+#include "platform/files.h"
 #include "platform/local_time.h"
 
 namespace sorrel::report {
 
 ReportFile::ReportFile(std::string path) : path_(std::move(path)) {
-  errno = 0;
-  stream_.open(path_from_utf8(path_), std::ios::binary | std::ios::trunc);
-  if (!stream_) fail("Cannot create");
+  // The run folder is new, so its reports are too; whatever stands at the name is not written through.
+  int error = 0;
+  file_ = platform::create_new_file(path_from_utf8(path_), error);
+  if (file_ == nullptr && error == EEXIST) {
+    // A report written again replaces the old one; removing a link removes the link alone.
+    std::error_code ignored;
+    std::filesystem::remove(path_from_utf8(path_), ignored);
+    file_ = platform::create_new_file(path_from_utf8(path_), error);
+  }
+  errno = error;
+  if (file_ == nullptr) fail("Cannot create");
+}
+
+ReportFile::~ReportFile() {
+  if (file_ != nullptr) std::fclose(file_);
 }
 
 void ReportFile::line(std::string_view text) {
@@ -32,16 +46,23 @@ void ReportFile::line(std::string_view text) {
   }
   out += "\r\n";
   errno = 0;
-  stream_.write(out.data(), static_cast<std::streamsize>(out.size()));
-  if (!stream_) fail("Cannot write");
+  if (file_ == nullptr) fail("Cannot write");
+  if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) fail("Cannot write");
 }
 
 void ReportFile::close() {
+  if (file_ == nullptr) return;
   errno = 0;
-  stream_.flush();
-  if (!stream_) fail("Cannot write");
-  stream_.close();
-  if (!stream_) fail("Cannot close");
+  if (std::fflush(file_) != 0) {
+    const int error = errno;
+    std::fclose(file_);
+    file_ = nullptr;
+    errno = error;
+    fail("Cannot write");
+  }
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0) fail("Cannot close");
 }
 
 void ReportFile::fail(const char* what) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@ class ReportFile {
   explicit ReportFile(std::string path);
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
+  ~ReportFile();
 
   // Writes `text` and a line end; line breaks inside `text` become CR LF too, so every line of
   // the file ends alike.
@@ -26,7 +28,7 @@ class ReportFile {
   [[noreturn]] void fail(const char* what) const;
 
   std::string path_;
-  std::ofstream stream_;
+  std::FILE* file_ = nullptr;
 };
 
 // "03/07/2025 02:05:09 PM": local time, 12-hour clock, AM/PM independent of the C locale.

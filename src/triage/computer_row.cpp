@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 namespace sorrel::triage {
 namespace {
@@ -53,6 +56,34 @@ void sort_worst_first(std::vector<ComputerRow>& rows) {
     if (a.computer != b.computer) return a.computer < b.computer;
     return a.source < b.source;
   });
+}
+
+std::vector<ComputerRow> latest_per_computer(std::vector<ComputerRow> rows) {
+  std::vector<ComputerRow> kept;
+  std::map<std::string, std::size_t> by_name;  // upper-case name -> index in `kept`
+  const auto newer = [](const ComputerRow& a, const ComputerRow& b) {
+    return std::tie(a.run_time, a.source) > std::tie(b.run_time, b.source);
+  };
+  for (ComputerRow& row : rows) {
+    if (row.redacted || row.computer.empty()) {
+      kept.push_back(std::move(row));
+      continue;
+    }
+    std::string key = row.computer;
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const auto [found, inserted] = by_name.try_emplace(key, kept.size());
+    if (inserted) {
+      kept.push_back(std::move(row));
+      continue;
+    }
+    ComputerRow& current = kept[found->second];
+    const int older = current.older_runs + row.older_runs + 1;
+    if (newer(row, current)) current = std::move(row);
+    current.older_runs = older;
+  }
+  return kept;
 }
 
 }  // namespace sorrel::triage

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <string>
 #include <vector>
 
 #include "report/report_wording.h"
@@ -9,17 +10,51 @@ namespace {
 
 namespace wording = report_wording;
 
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
+// Calls `handle` with each line of `text`, without its line end; no copy of the lines is made.
+template <typename Handler>
+void for_each_line(std::string_view text, Handler handle) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    handle(line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
-  return lines;
+}
+
+// More conflicting providers than any computer has; the rest of a longer list is counted only.
+constexpr std::size_t kMaxConflicts = 1000;
+
+// "03/07/2025 02:05:09 PM" as the sortable "2025-03-07T14:05:09"; empty when the line has no such time.
+std::string sortable_time(std::string_view line) {
+  static constexpr std::string_view shape = "dd/dd/dddd dd:dd:dd AM";
+  if (line.size() < shape.size()) return {};
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = line[i];
+    const bool fits = shape[i] == 'd' ? c >= '0' && c <= '9' : shape[i] == 'A' ? c == 'A' || c == 'P' : c == shape[i];
+    if (!fits) return {};
+  }
+  int hour = (line[11] - '0') * 10 + (line[12] - '0');
+  if (hour < 1 || hour > 12) return {};
+  hour = hour % 12 + (line[20] == 'P' ? 12 : 0);
+  std::string time(line.substr(6, 4));
+  time += '-';
+  time += line.substr(0, 2);
+  time += '-';
+  time += line.substr(3, 2);
+  time += 'T';
+  time += static_cast<char>('0' + hour / 10);
+  time += static_cast<char>('0' + hour % 10);
+  time += line.substr(13, 6);
+  return time;
+}
+
+// A redaction token for a computer: "host-" and digits.
+bool is_host_token(std::string_view name) {
+  constexpr std::string_view prefix = "host-";
+  return name.size() > prefix.size() && name.starts_with(prefix) &&
+         name.find_first_not_of("0123456789", prefix.size()) == std::string_view::npos;
 }
 
 // The message of a report line "03/07/2025 02:05:09 PM - message"; plain lines as they are.
@@ -63,7 +98,8 @@ void read_time_message(std::string_view message, ComputerRow& row) {
 ComputerRow row_from_reports(std::string_view support_log, std::string_view credprov, std::string_view tls_settings) {
   ComputerRow row;
   std::string value;
-  for (const std::string_view line : lines_of(support_log)) {
+  for_each_line(support_log, [&](std::string_view line) {
+    if (row.run_time.empty()) row.run_time = sortable_time(line);
     const std::string_view message = message_of(line);
     if (message == wording::CONNECTIVITY_OK) {
       row.connectivity_status = "Connected";
@@ -81,27 +117,35 @@ ComputerRow row_from_reports(std::string_view support_log, std::string_view cred
     } else {
       read_time_message(message, row);
     }
-  }
+  });
+  // A redacted archive names every computer "host-1": such names tell no computers apart.
+  row.redacted = is_host_token(row.computer);
   bool in_conflicts = false;
-  for (const std::string_view line : lines_of(credprov)) {
+  std::size_t unlisted = 0;
+  for_each_line(credprov, [&](std::string_view line) {
     if (line == wording::CONFLICTS_HEADING) {
       in_conflicts = true;
     } else if (in_conflicts && line.starts_with(wording::CONFLICT_ENTRY)) {
       const std::string_view entry = line.substr(wording::CONFLICT_ENTRY.size());
-      row.conflicts.emplace_back(entry.substr(0, entry.rfind(" (")));
+      if (row.conflicts.size() < kMaxConflicts) {
+        row.conflicts.emplace_back(entry.substr(0, entry.rfind(" (")));
+      } else {
+        ++unlisted;
+      }
     } else if (in_conflicts && line.empty()) {
       in_conflicts = false;
     }
-  }
+  });
+  if (unlisted > 0) row.notes.push_back("credprov.txt: " + std::to_string(unlisted) + " more conflicts not listed");
   bool in_tls12 = false;
-  for (const std::string_view line : lines_of(tls_settings)) {
+  for_each_line(tls_settings, [&](std::string_view line) {
     if (line == wording::TLS12_HEADING) {
       in_tls12 = true;
     } else if (in_tls12 && take(line, wording::TLS_STATUS, value)) {
       row.tls12_state = value;
       in_tls12 = false;
     }
-  }
+  });
   return row;
 }
 

@@ -26,7 +26,7 @@ struct JsonCase {
   std::function<std::vector<std::string>(const fs::path& machine, const fs::path& output)> arguments;
   int exit_code;
   const char* status;
-  const char* failed_step;  // the step that failed, or nullptr
+  const char* failed_step;  // the step that failed (also one the run went on after), or nullptr
 };
 SORREL_PRINT_CASE_AS(JsonCase, c.name)
 
@@ -44,8 +44,10 @@ std::vector<JsonCase> json_cases() {
   return {
       {"Complete", run_on, 0, "complete", nullptr},
       {"BadOptions",
-       [](const fs::path&, const fs::path&) { return std::vector<std::string>{"--unit", "weeks"}; }, 2, "error",
-       nullptr},
+       [](const fs::path&, const fs::path&) {
+         return std::vector<std::string>{"--unit", "weeks"};
+       },
+       2, "error", nullptr},
       {"NoSuchComputer",
        [](const fs::path& machine, const fs::path& output) { return run_on(machine / "missing", output); }, 1, "error",
        nullptr},
@@ -65,6 +67,13 @@ std::vector<JsonCase> json_cases() {
          return run_on(machine, output);
        },
        1, "error", "product"},
+      {"AProductLogCannotBeCopied",
+       [](const fs::path& machine, const fs::path& output) {
+         // A folder named like a log: found, but it fails when opened while the live log is copied.
+         fs::create_directories(machine / "ProgramData" / "Sorrel Security" / "sorrel_broken.log");
+         return run_on(machine, output);
+       },
+       0, "complete", "product_logs"},
   };
 }
 
@@ -99,7 +108,9 @@ TEST_P(CollectJsonOutcome, FitsTheDocumentedSchemaAndTellsWhatHappened) {
     EXPECT_EQ(outcome["findings"]["bluetooth_meets_requirement"], true);
     EXPECT_FALSE(outcome["findings"]["credential_provider_conflicts"].empty());
     for (const Json& step : outcome["steps"]) {
-      EXPECT_NE(step["status"], "failed") << step.dump();
+      // A step that did not do all its work says so, though the run went on.
+      const bool should_fail = json_case.failed_step != nullptr && step["name"] == json_case.failed_step;
+      EXPECT_EQ(step["status"] == "failed", should_fail) << step.dump();
       if (step["name"] == "event_logs") {
         EXPECT_EQ(step["status"], "ok");
       }
@@ -149,6 +160,24 @@ TEST(CollectJsonOutcome, AFileThatCannotBeWrittenFailsTheRun) {
                                           "--json", (dir.path() / "no" / "such" / "outcome.json").string()});
   EXPECT_EQ(run.exit_code, 1) << run.out;
   EXPECT_NE(run.out.find("cannot write the JSON outcome"), std::string::npos) << run.out;
+}
+
+// The outcome is replaced whole, never written through a link planted at its name or beside it.
+TEST(CollectJsonOutcome, PlantedLinksAreReplacedNotWrittenThrough) {
+  TempDir dir;
+  const fs::path machine = copy_demo_machine(dir);
+  const fs::path victim = dir.path() / "victim.txt";
+  write_file_bytes(victim, "keep me");
+  const fs::path outcome_file = dir.path() / "outcome.json";
+  fs::create_symlink(victim, outcome_file);
+  fs::create_symlink(victim, dir.path() / "outcome.json.new");
+  const CollectOutcome run =
+      run_collect({"--machine", machine.string(), "--output", (dir.path() / "out").string(), "--no-product-logs",
+                   "--no-security-log", "--no-application-log", "--json", outcome_file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(read_file_bytes(victim), "keep me");
+  EXPECT_FALSE(fs::is_symlink(outcome_file));
+  EXPECT_EQ(Json::parse(read_file_bytes(outcome_file))["status"], "complete");
 }
 
 TEST(CollectJsonOutcome, VersionIsPrinted) {

@@ -37,7 +37,7 @@ std::shared_ptr<FakeProbes> outcome_probes() {
 class Gatherer : public LogGathererInterface {
  public:
   mutable int exports = 0;
-  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+  LogCopyResult copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
     log("  Copied: C:\\Users\\jsmith\\sorrel.log");
     return false;
   }

@@ -46,7 +46,7 @@ class FixedGatherer : public LogGathererInterface {
  public:
   bool copy_result = true;
   std::pair<bool, bool> export_result{true, false};
-  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+  LogCopyResult copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
     log("  Copied: sorrel.log");
     return copy_result;
   }
@@ -349,6 +349,29 @@ TEST(CollectionRun, MakesTheRunFolderWithMissingParentsAndTheLocalTimeName) {
       platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(run.view->options.output_path) / name));
   EXPECT_EQ(name.size(), std::string("SorrelSupport_2024-03-05-14-07-09").size());
+}
+
+// A folder of the run's name that someone else made (a guessable name in a shared folder) is
+// never used: the run takes the next free name, and its files never meet the planted ones.
+TEST(CollectionRun, NeverUsesARunFolderItDidNotMake) {
+  TempDir dir;
+  CollectionParams params = params_in(dir, false, false, false);
+  const std::string name =
+      "SorrelSupport_" +
+      platform::format_local_time(std::chrono::system_clock::from_time_t(1700000000), "%Y-%m-%d-%H-%M-%S");
+  const std::filesystem::path planted = std::filesystem::path(params.output_path) / name;
+  std::filesystem::create_directories(planted);
+  std::filesystem::create_symlink(dir.path() / "victim", planted / "SorrelSupport.log");
+  CollectionUnderTest first(params);
+  first.go();
+  CollectionUnderTest second(params);
+  second.go();
+  EXPECT_EQ(first.status_texts().back(), "Complete!");
+  EXPECT_EQ(second.status_texts().back(), "Complete!");
+  // Two runs of the same second: two folders of their own.
+  EXPECT_TRUE(std::filesystem::is_directory(planted.string() + "_2"));
+  EXPECT_TRUE(std::filesystem::is_directory(planted.string() + "_3"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(planted), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(CollectionRun, StartResetsTheResultsBeforeTheWorkerRuns) {

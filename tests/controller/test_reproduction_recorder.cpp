@@ -305,6 +305,49 @@ TEST(ReproductionRecorder, MarkerTakesOnlyKnownLevelsAndToolsAndIsRemovedAfterOn
   EXPECT_FALSE(fs::exists(run.marker()));
 }
 
+// Whoever can write the product data directory may plant links at the marker's names and at the
+// run folder's: the recording writes through none of them and uses a run folder of its own.
+TEST(ReproductionRecorder, WritesThroughNoPlantedLink) {
+  Recording run;
+  const fs::path victim = run.dir.path() / "victim.txt";
+  testing::write_file_bytes(victim, "keep");
+  fs::create_symlink(victim, run.product_folder / "SorrelSupportRecording.json.new");
+  const std::string taken = "SorrelSupport_" + platform::format_local_time(run.start, "%Y-%m-%d-%H-%M-%S");
+  fs::create_directories(run.output / taken);
+  fs::create_symlink(victim, run.output / taken / RECORDING_NOTE_FILE);
+
+  run.recorder->start_recording();
+  run.view->drain();
+  ASSERT_EQ(run.recorder->phase(), Phase::recording);
+  EXPECT_FALSE(fs::is_symlink(run.marker()));
+  ASSERT_TRUE(load_recording_marker(run.marker().string()));
+  EXPECT_EQ(load_recording_marker(run.marker().string())->restore_level, "debug");
+  EXPECT_TRUE(fs::is_directory(run.output / (taken + "_2")));
+  run.recorder->stop_recording();
+  ASSERT_TRUE(run.view->drain_until([&] { return run.recorder->phase() == Phase::idle; }));
+  ASSERT_TRUE(run.recorder->last_outcome());
+  EXPECT_TRUE(run.recorder->last_outcome()->complete()) << run.recorder->last_outcome()->error;
+  EXPECT_TRUE(run.archive().count(RECORDING_NOTE_FILE));
+  EXPECT_EQ(testing::read_file_bytes(victim), "keep");
+  EXPECT_TRUE(fs::is_symlink(run.output / taken / RECORDING_NOTE_FILE));  // left as it was found
+}
+
+TEST(ReproductionRecorder, TextFromAMarkerIsShownEscaped) {
+  Recording run;
+  testing::write_file_bytes(run.marker(),
+                            "{\"restore_level\": \"info\", \"started\": \"\\u001b[2J2026\", "
+                            "\"run_folder\": \"C:\\\\x\\u001b]0;owned\\u0007\"}");
+  ASSERT_TRUE(run.recorder->restore_after_abnormal_end());
+  run.view->drain();
+  for (const std::string& line : run.view->lines) {
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    EXPECT_EQ(line.find('\x07'), std::string::npos) << line;
+  }
+  EXPECT_TRUE(run.has_line("A recording did not end (started \\x1B[2J2026): putting back what it changed"));
+  EXPECT_TRUE(run.has_line("  Its unfinished files stay in: C:\\x\\x1B]0;owned\\x07"));
+  EXPECT_EQ(run.level(), "info");
+}
+
 // A trace tool that is missing or fails: the recording goes on without it, and says so.
 struct TraceCase {
   const char* name;

@@ -103,8 +103,8 @@ RunSeen collect(const fs::path& machine, bool side_by_side, const fs::path& outp
   view->options.export_tls = true;
   view->options.time_value = "30";
   view->options.time_unit = "Day(s)";
-  auto controller = std::make_shared<SorrelSupportToolController>(view, services);
-  const CollectionOutcome outcome = controller->run_collection();
+  auto controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
+  const CollectionOutcome outcome = controller->collect().run_collection();
   view->drain();
 
   RunSeen seen;
@@ -191,7 +191,9 @@ TEST(SideBySide, NeverMoreThanFourCommandsAtOnce) {
 // Writes the event logs asked for into the folder given.
 class WritingGatherer : public LogGathererInterface {
  public:
-  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink&) const override { return true; }
+  LogCopyResult copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink&) const override {
+    return true;
+  }
   std::pair<bool, bool> export_event_logs(const std::string& folder, const CollectionParams& params,
                                           const LineSink& log) const override {
     if (params.export_app_logs) std::ofstream(fs::path(folder) / "application.evtx") << "app";
@@ -224,9 +226,9 @@ TEST(SideBySide, ProgressWaitsForTheSlowStep) {
   services.probes = probes;
   services.gatherer = std::make_shared<WritingGatherer>();
   services.writer = std::make_shared<FakeWriter>();
-  auto controller = std::make_shared<SorrelSupportToolController>(view, services);
-  const CollectionParams params = controller->prepare_collection();
-  std::thread run([&] { controller->collect_diagnostics(params); });
+  auto controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
+  const CollectionParams params = controller->collect().prepare_collection();
+  std::thread run([&] { controller->collect().collect_diagnostics(params); });
   // The steps before the slow one come and go; then the run shows that it waits.
   ASSERT_TRUE(view->drain_until(
       [&] { return !view->statuses.empty() && view->statuses.back().text == "Collecting security information..."; }));
@@ -235,7 +237,7 @@ TEST(SideBySide, ProgressWaitsForTheSlowStep) {
   EXPECT_EQ(view->statuses.back().text, "Collecting security information...");
   EXPECT_DOUBLE_EQ(view->statuses.back().fraction, 4.0 / 16.0);  // TLS and event logs on
   EXPECT_EQ(view->lines.back(), "Time sync: Unknown");
-  EXPECT_FALSE(controller->collected_data.snapshot().contains("bluetooth_info"));
+  EXPECT_FALSE(controller->collected_data().snapshot().contains("bluetooth_info"));
   open.set_value();
   run.join();
   view->drain();
@@ -248,15 +250,16 @@ TEST(SideBySide, AFailedRunLeavesNoExportMadeAhead) {
   TempDir dir;
   auto view = std::make_shared<RecordingView>();
   view->options.output_path = (dir.path() / "out").string();
-  view->options.run_folder_name = "run";
+  view->options.run_folder_name = "run";  // made beforehand, as a recording makes it
+  fs::create_directories(dir.path() / "out" / "run");
   auto probes = std::make_shared<FakeProbes>();
   probes->failing = "connectivity";
   ControllerServices services;
   services.probes = probes;
   services.gatherer = std::make_shared<WritingGatherer>();
   services.writer = std::make_shared<FakeWriter>();
-  auto controller = std::make_shared<SorrelSupportToolController>(view, services);
-  const CollectionOutcome outcome = controller->run_collection();
+  auto controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
+  const CollectionOutcome outcome = controller->collect().run_collection();
   view->drain();
   EXPECT_FALSE(outcome.complete());
   EXPECT_EQ(view->lines.back(), "ERROR: connectivity broke");
@@ -269,7 +272,8 @@ TEST(SideBySide, AFailedRunLeavesNoExportMadeAhead) {
   // Reached, the exports are in the run folder, in the application-then-security order.
   probes->failing = "";
   fs::remove_all(dir.path() / "out");
-  ASSERT_TRUE(controller->run_collection().complete());
+  fs::create_directories(dir.path() / "out" / "run");
+  ASSERT_TRUE(controller->collect().run_collection().complete());
   view->drain();
   EXPECT_EQ(read_bytes(dir.path() / "out" / "run" / "application.evtx"), "app");
   EXPECT_EQ(read_bytes(dir.path() / "out" / "run" / "security.evtx"), "sec");

@@ -236,8 +236,8 @@ class CopyProductLogs : public ::testing::Test {
     return file;
   }
 
-  bool copy(const std::string& time_value = "1", const std::string& unit = "Hour(s)",
-            const LogCopySettings& settings = {}) {
+  LogCopyResult copy(const std::string& time_value = "1", const std::string& unit = "Hour(s)",
+                     const LogCopySettings& settings = {}) {
     CollectionParams params;
     params.time_value = time_value;
     params.time_unit = unit;
@@ -307,6 +307,7 @@ TEST_F(CopyProductLogs, TheTypedWindowSetsTheCutoff) {
     // Only the second header is recent: the first stands one second before the cutoff.
     write_log("sorrel.log", header(c.hours, "before", -1) + "\n" + header(c.hours, "at") + "\n", 0);
     lines.clear();
+    fs::remove(merged_path());  // each run makes its own; an existing one is never written through
     EXPECT_TRUE(copy(c.value, c.unit));
     EXPECT_EQ(testing::read_bytes(merged_path()), header(c.hours, "at") + "\r\n\r\n")
         << "'" << c.value << "' " << c.unit;
@@ -372,7 +373,10 @@ TEST_F(CopyProductLogs, LogsChangedBetweenListingAndCopying) {
     write_log("sorrel_new.log", header(0, "replaced with a recent line") + "\n", 3);
     return create_file_sink(path);
   };
-  EXPECT_TRUE(copy("1", "Hour(s)", settings));
+  const LogCopyResult result = copy("1", "Hour(s)", settings);
+  // Copied, yet not whole: the two that failed are counted, so the step can say so.
+  EXPECT_EQ(result.copied, 2);
+  EXPECT_EQ(result.failed, 2);
   const std::vector<std::string> tail(lines.end() - 5, lines.end());
   const std::string dir = product_dir().string();
   EXPECT_EQ(tail, (std::vector<std::string>{

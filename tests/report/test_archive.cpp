@@ -130,17 +130,34 @@ INSTANTIATE_TEST_SUITE_P(Parents, ArchivePathTest,
                                            ParentCase{"Empty", "-", "SorrelSupport2025-03-07-14-05-09.zip"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ArchiveTest, SameSecondReplacesEarlierArchive) {
+// Two runs packing in the same second, and a file someone left at the name: each archive gets a
+// name of its own, and nothing that stands there is replaced or written through.
+TEST_F(ArchiveTest, SameSecondNeverReplacesAnotherFile) {
   put("first.txt", "1");
-  const fs::path archive = root / "SorrelSupport2025-03-07-14-05-09.zip";
-  std::ofstream(archive, std::ios::binary) << "not a zip at all";
-  pack(root.string());
+  const fs::path taken = root / "SorrelSupport2025-03-07-14-05-09.zip";
+  std::ofstream(taken, std::ios::binary) << "not a zip at all";
+  const fs::path victim = root / "victim.txt";
+  std::ofstream(victim, std::ios::binary) << "keep";
+  fs::create_symlink(victim, root / "SorrelSupport2025-03-07-14-05-09_2.zip");
+  const std::string first = pack(root.string());
   fs::create_directories(run_folder);
   put("second.txt", "2");
-  pack(root.string());
-  const Value entries = read_archive(archive);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0]["name"], "second.txt");
+  const std::string second = pack(root.string());
+  EXPECT_EQ(first, (root / "SorrelSupport2025-03-07-14-05-09_3.zip").string());
+  EXPECT_EQ(second, (root / "SorrelSupport2025-03-07-14-05-09_4.zip").string());
+  EXPECT_EQ(read_bytes(taken), "not a zip at all");
+  EXPECT_EQ(read_bytes(victim), "keep");
+  EXPECT_EQ(read_archive(first)[0]["name"], "first.txt");
+  EXPECT_EQ(read_archive(second)[0]["name"], "second.txt");
+}
+
+// A second run folder of one second ("_2") names its archive alike.
+TEST_F(ArchiveTest, TheRunFoldersNumberFollowsIntoTheArchiveName) {
+  const fs::path second_folder = root / "SorrelSupport_2025-03-07-14-05-00_2";
+  fs::create_directories(second_folder);
+  std::ofstream(second_folder / "a.txt") << "a";
+  EXPECT_EQ(writer().create_zip(second_folder.string(), root.string()),
+            (root / "SorrelSupport2025-03-07-14-05-09_2.zip").string());
 }
 
 TEST_F(ArchiveTest, EmptyRunFolderStillGivesAValidArchive) {

@@ -166,7 +166,7 @@ TEST(TriageReports, ReadsTheSupportLogLines) {
 TEST(TriageCommand, ExitStatusTellsWhetherAnyComputerHasAProblem) {
   TempDir dir;
   const std::string command = std::string("'") + SORREL_TRIAGE_EXE + "' --csv '" + dir.path().string() + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);  // an empty folder: no problem
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3);  // an empty folder: nothing read, no verdict
   write_file_bytes(dir.path() / "a.json",
                    R"({"schema":"sorrel-support-collect-outcome/1","computer":"X","status":"error","error":"e","steps":[]})");
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);

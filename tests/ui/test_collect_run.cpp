@@ -46,7 +46,7 @@ class GatedProbes : public testing::FakeProbes {
 
 class QuietGatherer : public LogGathererInterface {
  public:
-  bool copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
+  LogCopyResult copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
     log("  Copied: sorrel.log");
     return true;
   }

@@ -38,6 +38,42 @@ std::FILE* open_regular_file(const std::filesystem::path& path, int& error) {
   return file;
 }
 
+std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno != 0 ? errno : EIO;
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  return file;
+}
+
+bool empty_existing_file(const std::filesystem::path& path, int& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  struct stat info {};
+  bool emptied = false;
+  if (::fstat(fd, &info) != 0) {
+    error = errno != 0 ? errno : EIO;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = 0;
+  } else if (::ftruncate(fd, 0) != 0) {
+    error = errno != 0 ? errno : EIO;
+  } else {
+    emptied = true;
+  }
+  ::close(fd);
+  return emptied;
+}
+
 std::optional<std::uint64_t> open_file_size(std::FILE* file) {
   struct stat info {};
   if (::fstat(::fileno(file), &info) != 0 || info.st_size < 0) return std::nullopt;

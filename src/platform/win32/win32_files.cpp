@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <string>
@@ -24,6 +27,56 @@ std::FILE* open_regular_file(const std::filesystem::path& path, int& error) {
   std::FILE* file = open_file(path, "rb");
   if (file == nullptr) error = errno != 0 ? errno : EIO;
   return file;
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
+  // On the reparse point itself: a symlink or junction at the name makes the name taken.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    error = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? EEXIST
+            : code == ERROR_ACCESS_DENIED                             ? EACCES
+            : code == ERROR_PATH_NOT_FOUND                            ? ENOENT
+                                                                      : EIO;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    DeleteFileW(path.c_str());
+    error = EIO;
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno != 0 ? errno : EIO;
+    _close(fd);
+    DeleteFileW(path.c_str());
+  }
+  return file;
+}
+
+bool empty_existing_file(const std::filesystem::path& path, int& error) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool emptied = false;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    error = EIO;
+  } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    error = 0;
+  } else if (!SetEndOfFile(handle)) {
+    error = EIO;
+  } else {
+    emptied = true;
+  }
+  CloseHandle(handle);
+  return emptied;
 }
 
 std::optional<std::uint64_t> open_file_size(std::FILE* file) {
