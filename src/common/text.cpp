@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <system_error>
-#include <cstdio>
 
 #include "common/utf8.h"
 

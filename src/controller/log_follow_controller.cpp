@@ -68,7 +68,8 @@ void LogViewerController::check_followed_log() {
           if (filter == controller->log_filter_generation_) controller->show_follow_step(step.index, shown, filter);
           break;
         case FollowStep::Kind::restart:
-          view->show_log_feedback(platform::last_path_component(path) + " was truncated or replaced: reloaded from the start");
+          view->show_log_feedback(platform::last_path_component(path) +
+                                  " was truncated or replaced: reloaded from the start");
           controller->start_log_load(path, controller->log_loaded_name_);
           break;
         case FollowStep::Kind::missing:
