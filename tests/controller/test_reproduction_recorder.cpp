@@ -321,7 +321,7 @@ TEST(ReproductionRecorder, WritesThroughNoPlantedLink) {
   ASSERT_EQ(run.recorder->phase(), Phase::recording);
   EXPECT_FALSE(fs::is_symlink(run.marker()));
   ASSERT_TRUE(load_recording_marker(run.marker().string()));
-  EXPECT_EQ(load_recording_marker(run.marker().string())->restore_level, "debug");
+  EXPECT_EQ(load_recording_marker(run.marker().string())->restore_level, ProductLogLevel::debug);
   EXPECT_TRUE(fs::is_directory(run.output / (taken + "_2")));
   run.recorder->stop_recording();
   ASSERT_TRUE(run.view->drain_until([&] { return run.recorder->phase() == Phase::idle; }));
