@@ -19,10 +19,13 @@ ReportFile::ReportFile(std::string path) : path_(std::move(path)) {
   int error = 0;
   file_ = platform::create_new_file(path_from_utf8(path_), error);
   if (file_ == nullptr && error == EEXIST) {
-    // A report written again replaces the old one; removing a link removes the link alone.
+    // A report written again replaces the old one; removing a link removes the link alone. A folder
+    // at the name is someone's: it stays, and the report fails naming the path.
     std::error_code ignored;
-    std::filesystem::remove(path_from_utf8(path_), ignored);
-    file_ = platform::create_new_file(path_from_utf8(path_), error);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path_from_utf8(path_), ignored))) {
+      std::filesystem::remove(path_from_utf8(path_), ignored);
+      file_ = platform::create_new_file(path_from_utf8(path_), error);
+    }
   }
   errno = error;
   if (file_ == nullptr) fail("Cannot create");
