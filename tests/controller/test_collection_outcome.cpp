@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,7 +37,7 @@ std::shared_ptr<FakeProbes> outcome_probes() {
 
 class Gatherer : public LogGathererInterface {
  public:
-  mutable int exports = 0;
+  mutable std::atomic<int> exports{0};  // the two exports run side by side
   LogCopyResult copy_sorrel_logs(const std::string&, const CollectionParams&, const LineSink& log) const override {
     log("  Copied: C:\\Users\\jsmith\\sorrel.log");
     return false;
@@ -188,7 +189,7 @@ TEST(CollectionOutcome, RedactingLeavesEventLogsOutAndPutsTheMapBesideTheArchive
   const CollectionOutcome outcome = run.controller->collect().run_collection();
   run.view->drain();
   ASSERT_TRUE(outcome.complete()) << outcome.error;
-  EXPECT_EQ(run.gatherer->exports, 0);
+  EXPECT_EQ(run.gatherer->exports.load(), 0);
   EXPECT_EQ(step(outcome, "event_logs").state, StepOutcome::State::skipped);
   EXPECT_EQ(step(outcome, "event_logs").error, "left out when redacting");
   EXPECT_EQ(step(outcome, "redaction").state, StepOutcome::State::ok);
