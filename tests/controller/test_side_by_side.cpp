@@ -7,9 +7,9 @@
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controller/sorrel_support_tool_controller.h"
@@ -58,14 +58,60 @@ struct RunSeen {
   std::string steps;
 };
 
+// The end of `min` to `max` digits at `at` (as many as there are), or 0.
+std::size_t digits_end(const std::string& text, std::size_t at, std::size_t min, std::size_t max) {
+  std::size_t end = at;
+  while (end < text.size() && end - at < max && text[end] >= '0' && text[end] <= '9') ++end;
+  return end - at >= min ? end : 0;
+}
+
+// Groups of digits (at least, at most) with one of `separators` between them; the end, or 0.
+std::size_t groups_end(const std::string& text, std::size_t at,
+                       std::initializer_list<std::pair<std::size_t, std::size_t>> widths,
+                       std::initializer_list<std::string_view> separators) {
+  auto separator = separators.begin();
+  for (const auto& [min, max] : widths) {
+    at = digits_end(text, at, min, max);
+    if (at == 0) return 0;
+    if (separator == separators.end()) break;
+    if (at >= text.size() || separator->find(text[at]) == std::string_view::npos) return 0;
+    ++at;
+    ++separator;
+  }
+  return at;
+}
+
+std::size_t date_time_end(const std::string& text, std::size_t at) {
+  std::size_t end = groups_end(text, at, {{1, 4}, {1, 2}, {1, 4}, {1, 2}, {2, 2}, {2, 2}},
+                               {"/-", "/-", " T-", ":-", ":-"});
+  if (end == 0) return 0;
+  if (text.compare(end, 3, " AM") == 0 || text.compare(end, 3, " PM") == 0) end += 3;
+  return end;
+}
+
+std::size_t time_end(const std::string& text, std::size_t at) {
+  return groups_end(text, at, {{1, 2}, {2, 2}, {2, 2}}, {":", ":"});
+}
+
 // Times of day, dates and the run's own folder differ between two runs; nothing else may.
 std::string masked(std::string text, const std::string& output) {
   for (std::size_t at; !output.empty() && (at = text.find(output)) != std::string::npos;) {
     text.replace(at, output.size(), "<output>");
   }
-  static const std::regex times(
-      R"(\d{1,4}[/-]\d{1,2}[/-]\d{1,4}[ T-]\d{1,2}[:-]\d{2}[:-]\d{2}( [AP]M)?|\d{1,2}:\d{2}:\d{2})");
-  return std::regex_replace(text, times, "<time>");
+  // "03/07/2025 02:05:09 PM", "2026-12-15-10-00-00", "14:05:31" become "<time>". (By hand: GCC's
+  // std::regex trips -Wmaybe-uninitialized in the sanitizer build.)
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = date_time_end(text, at);
+    if (end == 0) end = time_end(text, at);
+    if (end == 0) {
+      out += text[at++];
+      continue;
+    }
+    out += "<time>";
+    at = end;
+  }
+  return out;
 }
 
 std::vector<std::pair<std::string, std::string>> archive_entries(const fs::path& archive, const std::string& output) {
