@@ -82,8 +82,8 @@ std::size_t groups_end(const std::string& text, std::size_t at,
 }
 
 std::size_t date_time_end(const std::string& text, std::size_t at) {
-  std::size_t end = groups_end(text, at, {{1, 4}, {1, 2}, {1, 4}, {1, 2}, {2, 2}, {2, 2}},
-                               {"/-", "/-", " T-", ":-", ":-"});
+  std::size_t end =
+      groups_end(text, at, {{1, 4}, {1, 2}, {1, 4}, {1, 2}, {2, 2}, {2, 2}}, {"/-", "/-", " T-", ":-", ":-"});
   if (end == 0) return 0;
   if (text.compare(end, 3, " AM") == 0 || text.compare(end, 3, " PM") == 0) end += 3;
   return end;
