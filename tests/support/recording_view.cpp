@@ -1,9 +1,50 @@
 #include "support/recording_view.h"
 
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
 #include <chrono>
 #include <utility>
 
 namespace sorrel::testing {
+
+namespace {
+
+// Callbacks a test left undrained hold their controller, which holds this view: dropped after the
+// last test, so that neither outlives the run as a leak.
+std::mutex live_views_mutex;
+std::set<RecordingView*> live_views;
+
+class DropUndrainedPosts : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::vector<std::function<void()>> dropped;
+    std::lock_guard lock(live_views_mutex);
+    for (RecordingView* view : live_views) view->drop_pending(dropped);
+  }
+};
+
+[[maybe_unused]] const auto* const drop_undrained_posts = ::testing::AddGlobalTestEnvironment(new DropUndrainedPosts);
+
+}  // namespace
+
+RecordingView::RecordingView() {
+  std::lock_guard lock(live_views_mutex);
+  live_views.insert(this);
+}
+
+RecordingView::~RecordingView() {
+  std::lock_guard lock(live_views_mutex);
+  live_views.erase(this);
+}
+
+void RecordingView::drop_pending(std::vector<std::function<void()>>& into) {
+  std::lock_guard lock(mutex_);
+  for (auto& callback : queue_) into.push_back(std::move(callback));
+  queue_.clear();
+}
 
 void RecordingView::post(std::function<void()> callback) {
   {

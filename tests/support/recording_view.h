@@ -20,6 +20,11 @@ class RecordingView : public UiPoster,
                       public LogViewerView,
                       public std::enable_shared_from_this<RecordingView> {
  public:
+  RecordingView();
+  ~RecordingView() override;
+  RecordingView(const RecordingView&) = delete;
+  RecordingView& operator=(const RecordingView&) = delete;
+
   // This one view as every port and the poster.
   ViewPorts ports() {
     const auto self = shared_from_this();
@@ -92,6 +97,8 @@ class RecordingView : public UiPoster,
   // Runs posted callbacks until `done` holds after one of them (or the queue stays empty 30 s).
   bool drain_until(const std::function<bool()>& done);
   void show_log_timeline(std::shared_ptr<const LogTimeline> /*timeline*/) override { ++timelines_shown; }
+  // Moves the callbacks still queued into `into` (to be destroyed outside the view's lock).
+  void drop_pending(std::vector<std::function<void()>>& into);
   // Runs the callbacks queued now and those they post, without waiting for more.
   void drain();
   // Runs posted callbacks until the collect button has been enabled again.
