@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <vector>
-
 #include <chrono>
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace sorrel::testing {
 
