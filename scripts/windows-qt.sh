@@ -24,6 +24,8 @@ multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-mu
 # Only what the window and its tests need. Tablet support needs wintab.h, which Debian's source
 # leaves out; the windows plugin of 6.4 does not compile without OpenGL, which it loads at run time,
 # and does not link without Direct2D (Gui builds its DirectWrite font database only with Direct2D on).
+# Direct2D 1.1 only adds the direct2d platform plugin, a second copy of the windows plugin (about 60
+# of the build's 1,050 steps) that nothing here loads.
 options=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
@@ -33,7 +35,7 @@ options=(
   -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_freetype=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
-  -DFEATURE_freetype=ON -DFEATURE_opengl=ON
+  -DFEATURE_freetype=ON -DFEATURE_opengl=ON -DFEATURE_direct2d1_1=OFF
 )
 compiler="$(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
 # Our fixes to Qt's source, applied in name order.
@@ -73,9 +75,17 @@ for patch_file in "${patches[@]}"; do
   patch -d "$source_dir" -p1 --forward --quiet <"$patch_file" >&2
 done
 
+# Through ccache when present: the work folder keeps its path, so a rebuild for a changed patch or
+# option compiles only what changed. Qt's precompiled headers need ccache's PCH sloppiness, and the
+# freshly unpacked headers and .gch files are newer than ccache's own trust window.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+fi
 cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-  "${options[@]}" >&2
+  "${launcher[@]}" "${options[@]}" >&2
 cmake --build "$work/build" -j"${SORREL_QT_JOBS:-2}" >&2
 cmake --install "$work/build" >&2
 rm -rf "$work"
