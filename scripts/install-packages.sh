@@ -2,6 +2,10 @@
 # Installs the named Debian packages that are not installed yet (apt-get; sudo when not root).
 # Usage: scripts/install-packages.sh PACKAGE...
 set -euo pipefail
+# CI runs stages side by side: one apt at a time (a lock on this file), and a second caller then finds
+# what the first installed.
+exec 8<"$0"
+flock 8
 missing=()
 for package in "$@"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

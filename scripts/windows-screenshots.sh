@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Pictures of the Windows build of the window, as Wine draws it on the windows platform: the pages
-# on the demo computer imported into a Wine prefix (Collect tab after a run, Log Viewer with the
-# current product log, Summary), saved as windows-*.png. Wine's fonts are not Windows' (no Segoe UI).
+# Pictures of the Windows build of the window, as Wine draws it on the windows platform with Qt's
+# default (GDI) font engine, the one the program ships with: the pages on the demo computer imported
+# into a Wine prefix made to look like Windows (scripts/lib/wine-session.sh: windows_look), at 100 %
+# and at 150 % (LogPixels 96 and 144): the Collect tab after a run, the Log Viewer with the current
+# product log and the Summary, saved as windows-<page>.png and windows-<page>-150.png.
 # Usage: scripts/windows-screenshots.sh [output-dir] [build-dir]   (default: docs/screenshots build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,15 +15,22 @@ scripts/windows-build.sh "$build_dir"
 
 . scripts/lib/wine-session.sh
 . tests/windows/wine_machine.sh
-work="$PWD/$build_dir/windows-screenshots"
-rm -rf "$work"
-mkdir -p "$work/pages" "$out"
-start_wine_session "$PWD/$build_dir/wineprefix"
-import_machine "$wine_dir/wine64" "$build_dir/tools/standin/sorrel-standin.exe" "$PWD/machines/demo" "$work"
-# FreeType, as in the window's tests: Wine's GDI metrics put line edits' text outside the field.
-"$wine_dir/wine64" "$build_dir/src/app/SorrelSupportToolScreenshots.exe" -platform windows:fontengine=freetype \
-  "$(windows_path "$work/pages")" | tr -d '\r'
-for page in collect-after-run log-viewer summary-overview; do
-  cp "$work/pages/$page.png" "$out/windows-${page%-overview}.png"
-  echo "$out/windows-${page%-overview}.png"
+mkdir -p "$out"
+for scale in 100 150; do
+  work="$PWD/$build_dir/windows-screenshots-$scale"
+  rm -rf "$work"
+  mkdir -p "$work/pages"
+  start_wine_session "$PWD/$build_dir/wineprefix-pictures-$scale"
+  windows_look $((scale * 96 / 100))
+  import_machine "$wine_dir/wine64" "$build_dir/tools/standin/sorrel-standin.exe" "$PWD/machines/demo" "$work"
+  "$wine_dir/wine64" "$build_dir/src/app/SorrelSupportToolScreenshots.exe" -platform windows \
+    "$(windows_path "$work/pages")" | tr -d '\r'
+  end_wine_session
+  trap - EXIT
+  suffix=""
+  [ "$scale" = 100 ] || suffix="-$scale"
+  for page in collect-after-run log-viewer summary-overview; do
+    cp "$work/pages/$page.png" "$out/windows-${page%-overview}$suffix.png"
+    echo "$out/windows-${page%-overview}$suffix.png"
+  done
 done

@@ -10,13 +10,18 @@ cd "$(dirname "$0")/.."
 build_dir="${1:-build-windows}"
 started=$SECONDS
 
-# A colour emoji font: the window must start with one installed (the GDI font engine once crashed on it).
+# A colour emoji font: the window must start with one installed (the GDI font engine once crashed on
+# it); the package's smoke test starts it in a clean prefix, where that font is the emoji fallback.
 scripts/install-packages.sh wine64 xvfb xauth fonts-noto-color-emoji
 scripts/windows-build.sh "$build_dir"
 built=$SECONDS
 
 . scripts/lib/wine-session.sh
 start_wine_session "$PWD/$build_dir/wineprefix"
+# Windows' fonts, theme and scaling as far as Wine shows them: 100 % here, 150 % in a second prefix
+# for the window's look and layout tests (tests/windows/CMakeLists.txt).
+windows_look 96
+add_wine_prefix "$PWD/$build_dir/wineprefix-150" 144
 # One at a time: the window tests share one display, and two windows would take each other's focus.
 ctest --test-dir "$build_dir" --output-on-failure --timeout 300
 end_wine_session

@@ -18,12 +18,16 @@ enable_source_packages() {
       if (binary) { sub(/\n$/, "", out); print out } }' "$binary_list")"
   local sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  # One apt at a time (scripts/install-packages.sh takes the same lock).
+  exec 8<scripts/install-packages.sh
+  flock 8
   if [ ! -f "$source_list" ] || [ "$(cat "$source_list")" != "$wanted" ]; then
     printf '%s\n' "$wanted" | "${sudo_cmd[@]}" tee "$source_list" >/dev/null
     "${sudo_cmd[@]}" apt-get update -qq
   elif ! compgen -G '/var/lib/apt/lists/*_source_Sources*' >/dev/null; then
     "${sudo_cmd[@]}" apt-get update -qq
   fi
+  exec 8>&-
 }
 
 # Unpacks Debian's source of package $1 into folder $2 and prints the unpacked folder. With a
