@@ -68,13 +68,6 @@ echo "windows-qt: building Qt $qt_version for mingw-w64 into $prefix (about 30 m
 started=$SECONDS
 rm -rf "$prefix"
 work="$cache/qt6-mingw-work"
-rm -rf "$work"
-enable_source_packages
-source_dir="$(fetch_source qt6-base "$work/src" "$qt_version")"
-for patch_file in "${patches[@]}"; do
-  patch -d "$source_dir" -p1 --forward --quiet <"$patch_file" >&2
-done
-
 # Through ccache when present: the work folder keeps its path, so a rebuild for a changed patch or
 # option compiles only what changed. Qt's precompiled headers need ccache's PCH sloppiness, and the
 # freshly unpacked headers and .gch files are newer than ccache's own trust window.
@@ -83,9 +76,21 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 fi
-cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-  "${launcher[@]}" "${options[@]}" >&2
+# A build of the same inputs that was stopped part way (an ended CI run) goes on where it stopped.
+if [ "$(cat "$work/inputs-key" 2>/dev/null)" = "$key" ] && [ -f "$work/build/build.ninja" ]; then
+  echo "windows-qt: going on with the stopped build in $work" >&2
+else
+  rm -rf "$work"
+  enable_source_packages
+  source_dir="$(fetch_source qt6-base "$work/src" "$qt_version")"
+  for patch_file in "${patches[@]}"; do
+    patch -d "$source_dir" -p1 --forward --quiet <"$patch_file" >&2
+  done
+  cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+    "${launcher[@]}" "${options[@]}" >&2
+  echo "$key" >"$work/inputs-key"
+fi
 cmake --build "$work/build" -j"${SORREL_QT_JOBS:-2}" >&2
 cmake --install "$work/build" >&2
 rm -rf "$work"
