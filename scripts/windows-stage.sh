@@ -12,7 +12,8 @@ started=$SECONDS
 
 # A colour emoji font: the window must start with one installed (the GDI font engine once crashed on
 # it); the package's smoke test starts it in a clean prefix, where that font is the emoji fallback.
-scripts/install-packages.sh wine64 xvfb xauth fonts-noto-color-emoji
+# DejaVu Math TeX Gyre (fonts-dejavu-extra): tests/windows/test_line_edit_font_metrics.cpp.
+scripts/install-packages.sh wine64 xvfb xauth fonts-noto-color-emoji fonts-dejavu-extra
 scripts/windows-build.sh "$build_dir"
 built=$SECONDS
 
