@@ -88,8 +88,10 @@ print(r'"DllName"="C:\\windows\\resources\\themes\\light\\light.msstyles"')
 print('"ColorName"="NormalColor"')
 print('"SizeName"="NormalSize"')
 PY
-  "$wine_dir/wine64" reg import "Z:$(tr / '\\' <<<"$reg")" >/dev/null 2>&1
+  local imported=0
+  "$wine_dir/wine64" reg import "Z:$(tr / '\\' <<<"$reg")" >/dev/null 2>&1 || imported=$?
   rm -f "$reg"
+  [ "$imported" -eq 0 ] || { echo "wine-session: the Windows look could not be imported (reg import: $imported)" >&2; exit 1; }
   # Windows' own Tahoma stands behind "MS Shell Dlg 2" (message boxes); Wine's clone of it is in
   # Debian's fonts-wine, where this Wine does not look.
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
