@@ -94,9 +94,7 @@ std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::s
 constexpr std::size_t TIMELINE_MAX_BUCKETS = 160;
 
 // "1 line", "1,204 lines".
-std::string counted_lines(std::size_t count) {
-  return with_thousands(count) + (count == 1 ? " line" : " lines");
-}
+std::string counted_lines(std::size_t count) { return with_thousands(count) + (count == 1 ? " line" : " lines"); }
 
 }  // namespace
 

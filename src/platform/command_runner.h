@@ -11,9 +11,9 @@ enum class CommandOutcome { exited, timed_out, failed_to_start };
 struct CommandResult {
   CommandOutcome outcome = CommandOutcome::failed_to_start;
   std::int64_t exit_code = 0;  // only for exited; on Windows the DWORD, never negative
-  std::string stdout_text;  // only for exited; decoded, line ends turned into LF
-  std::string stderr_text;  // only for exited
-  std::string message;      // timed_out: names the command and the time-out; failed_to_start: the system's text
+  std::string stdout_text;     // only for exited; decoded, line ends turned into LF
+  std::string stderr_text;     // only for exited
+  std::string message;         // timed_out: names the command and the time-out; failed_to_start: the system's text
 };
 
 // Starts console programs without a window and waits for them; safe to call from several threads.

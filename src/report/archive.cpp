@@ -101,9 +101,7 @@ class DeflatedFileSource {
         finished_ = false;
         return 0;
       case ZIP_SOURCE_READ: return read(static_cast<char*>(data), length);
-      case ZIP_SOURCE_CLOSE:
-        stream_.reset();
-        return 0;
+      case ZIP_SOURCE_CLOSE: stream_.reset(); return 0;
       case ZIP_SOURCE_STAT: {
         auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
         if (stat == nullptr) return -1;
@@ -148,7 +146,8 @@ class DeflatedFileSource {
         }
         continue;
       }
-      const std::size_t part = std::min<std::size_t>(piece_.size() - offset_, static_cast<std::size_t>(length - copied));
+      const std::size_t part =
+          std::min<std::size_t>(piece_.size() - offset_, static_cast<std::size_t>(length - copied));
       std::memcpy(data + copied, piece_.data() + offset_, part);
       offset_ += part;
       copied += part;

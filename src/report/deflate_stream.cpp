@@ -129,10 +129,10 @@ void DeflateStream::read_ahead() {
     // The next chunk's dictionary: the last 32 KiB of all input so far.
     dictionary_.append(input, input.size() - std::min(input.size(), window_size));
     if (dictionary_.size() > window_size) dictionary_.erase(0, dictionary_.size() - window_size);
-    pending_.push_back(pool_.submit([compress = settings_.compress, dictionary = std::move(dictionary),
-                                     input = std::move(input)] {
-      return compress ? compress(dictionary, input) : deflate_chunk(dictionary, input, ARCHIVE_DEFLATE_LEVEL);
-    }));
+    pending_.push_back(
+        pool_.submit([compress = settings_.compress, dictionary = std::move(dictionary), input = std::move(input)] {
+          return compress ? compress(dictionary, input) : deflate_chunk(dictionary, input, ARCHIVE_DEFLATE_LEVEL);
+        }));
   }
 }
 

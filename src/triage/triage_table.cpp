@@ -69,14 +69,14 @@ std::string shown(const std::string& text) {
   return escaped;
 }
 
-const std::vector<std::string> kColumns{"Computer", "Problems", "Product", "Connectivity", "Time sync",
-                                        "Bluetooth", "TLS 1.2", "Source"};
+const std::vector<std::string> kColumns{"Computer",  "Problems",  "Product", "Connectivity",
+                                        "Time sync", "Bluetooth", "TLS 1.2", "Source"};
 
 std::vector<std::string> cells(const ComputerRow& row) {
   std::string problems;
   for (const std::string& problem : row_problems(row)) problems += (problems.empty() ? "" : "; ") + problem;
-  std::string product = row.product_installed.has_value() && !*row.product_installed ? "not installed"
-                                                                                       : row.product_version;
+  std::string product =
+      row.product_installed.has_value() && !*row.product_installed ? "not installed" : row.product_version;
   std::string connectivity = row.connectivity_status;
   if (row.connectivity_code) connectivity += " (" + std::to_string(*row.connectivity_code) + ")";
   std::string time = row.time_sync_status;
@@ -103,9 +103,8 @@ std::vector<std::string> cells(const ComputerRow& row) {
 
 std::size_t display_width(const std::string& text) {
   // UTF-8 continuation bytes take no column.
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string csv_cell(const std::string& cell) {

@@ -189,7 +189,8 @@ void SorrelSupportToolView::use_settings(std::unique_ptr<QSettings> settings) {
   if (!output.isEmpty() && QFileInfo(output).isDir()) collect_tab->output_path->setText(output);
   if (controller) {
     std::vector<std::string> paths;
-    for (const QString& path : settings_->value("log_viewer/history").toStringList()) paths.push_back(path.toStdString());
+    for (const QString& path : settings_->value("log_viewer/history").toStringList())
+      paths.push_back(path.toStdString());
     controller->log_viewer().remember_logs(paths);
   }
 }

@@ -60,9 +60,10 @@ std::vector<JsonCase> json_cases() {
       {"ProductKeyDenied",
        [](const fs::path& machine, const fs::path& output) {
          edit_machine_json(machine, [](Json& json) {
-           json["registry_faults"] = Json::array({{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv"},
-                                                   {"operation", "open"},
-                                                   {"error", "access_denied"}}});
+           json["registry_faults"] =
+               Json::array({{{"key", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel Security\\SorrelCredProv"},
+                             {"operation", "open"},
+                             {"error", "access_denied"}}});
          });
          return run_on(machine, output);
        },

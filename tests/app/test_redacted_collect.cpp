@@ -32,10 +32,20 @@ const std::vector<std::pair<std::string, std::string>> kPlanted = {
 
 // Searched for afterwards: every planted identity and the ones only a product-log line and the
 // registry carry.
-const std::vector<std::string> kIdentities = {
-    "WKS-PLANT77", "pmueller", "northwind", "10.77.66.55", "203.0.113.77", "00-1A-2B-3C-4D-5E", "02-AB-CD-EF-01-23",
-    "S-1-5-21-1111111111-2222222222-3333333333-4444", "Pauls Pixel 8", "DPPLANT0000000000077",
-    "p.mueller@northwind-traders.example", "fe80::1c2d:3e4f:5a6b:7c8d", "10.200.30.40", "Marias Galaxy"};
+const std::vector<std::string> kIdentities = {"WKS-PLANT77",
+                                              "pmueller",
+                                              "northwind",
+                                              "10.77.66.55",
+                                              "203.0.113.77",
+                                              "00-1A-2B-3C-4D-5E",
+                                              "02-AB-CD-EF-01-23",
+                                              "S-1-5-21-1111111111-2222222222-3333333333-4444",
+                                              "Pauls Pixel 8",
+                                              "DPPLANT0000000000077",
+                                              "p.mueller@northwind-traders.example",
+                                              "fe80::1c2d:3e4f:5a6b:7c8d",
+                                              "10.200.30.40",
+                                              "Marias Galaxy"};
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -106,8 +116,8 @@ TEST(RedactedCollect, NoPlantedIdentityInAnyEntryOrResultLine) {
   std::vector<std::string> names;
   for (const auto& [path, bytes] : files) names.push_back(path.filename().string());
   std::sort(names.begin(), names.end());
-  const std::vector<std::string> expected{"NetworkSettings.txt", "Sorrel.Log", "SorrelPolicyAnalysis.txt",
-                                          "SorrelSupport.log", "TLSSettings.txt", "credprov.txt"};
+  const std::vector<std::string> expected{"NetworkSettings.txt", "Sorrel.Log",      "SorrelPolicyAnalysis.txt",
+                                          "SorrelSupport.log",   "TLSSettings.txt", "credprov.txt"};
   EXPECT_EQ(names, expected);  // no event logs, no map
 
   // The lines a run prints: everything before the archive's bare path on the last line.

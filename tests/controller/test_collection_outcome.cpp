@@ -118,9 +118,11 @@ TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
 
   std::vector<std::string> names;
   for (const StepOutcome& entry : outcome.steps) names.push_back(entry.name);
-  const std::vector<std::string> expected{"run_folder", "product", "system", "time_sync", "security", "bluetooth",
-                                          "registry", "credential_providers", "network", "connectivity", "policies",
-                                          "tls", "product_logs", "event_logs", "reports", "redaction", "archive"};
+  const std::vector<std::string> expected{"run_folder",   "product",      "system",   "time_sync",
+                                          "security",     "bluetooth",    "registry", "credential_providers",
+                                          "network",      "connectivity", "policies", "tls",
+                                          "product_logs", "event_logs",   "reports",  "redaction",
+                                          "archive"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(step(outcome, "product_logs").state, StepOutcome::State::failed);  // the copy returned false
   EXPECT_EQ(step(outcome, "event_logs").state, StepOutcome::State::ok);

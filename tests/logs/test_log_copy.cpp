@@ -155,13 +155,27 @@ std::string copy_by_the_rule(std::string_view bytes, const LocalDateTime& cutoff
 // kind of line break, invalid and non-ASCII bytes (also at line starts and inside line breaks).
 std::string random_log(std::mt19937& random) {
   const std::vector<std::string> starts = {
-      header(3, "old"), header(2, "old two"), header(1, "just old", -1), header(1, "edge"), header(0, "recent"),
-      "13/45/24 10:00:00 [1](2) [Info] no such date", stamp(0) + " [1](2)", stamp(0) + "  [1](2) two spaces",
-      stamp(2) + " [1](2) old", stamp(2).substr(0, 8) + "  " + stamp(2).substr(9) + " [1](2) old, wide gap",
+      header(3, "old"),
+      header(2, "old two"),
+      header(1, "just old", -1),
+      header(1, "edge"),
+      header(0, "recent"),
+      "13/45/24 10:00:00 [1](2) [Info] no such date",
+      stamp(0) + " [1](2)",
+      stamp(0) + "  [1](2) two spaces",
+      stamp(2) + " [1](2) old",
+      stamp(2).substr(0, 8) + "  " + stamp(2).substr(9) + " [1](2) old, wide gap",
       stamp(0).substr(0, 8) + "\t" + stamp(0).substr(9) + " [1](2) recent after a tab",
-      "\xD9\xA0" + stamp(0).substr(1) + " [1](2) Arabic-Indic digit", "\xFF" + header(0, "invalid byte first"),
-      "\xEF\xBB\xBF" + header(0, "byte-order mark"), stamp(0) + "x [1](2) no header", "  at continuation",
-      "", "12", stamp(0).substr(0, 12), "caf\xC3\xA9 \xE2\x82\xAC", header(0, "\xC3\xA4 recent with umlaut"),
+      "\xD9\xA0" + stamp(0).substr(1) + " [1](2) Arabic-Indic digit",
+      "\xFF" + header(0, "invalid byte first"),
+      "\xEF\xBB\xBF" + header(0, "byte-order mark"),
+      stamp(0) + "x [1](2) no header",
+      "  at continuation",
+      "",
+      "12",
+      stamp(0).substr(0, 12),
+      "caf\xC3\xA9 \xE2\x82\xAC",
+      header(0, "\xC3\xA4 recent with umlaut"),
       std::string(40, 'x'),
   };
   const std::vector<std::string> breaks = {"\n", "\r\n", "\r\n", "\r", "\r\xFF\n", "\r\xC3\xA4\n", "\n\r"};
@@ -184,12 +198,14 @@ TEST(CopyRecentPart, AgreesWithTheRuleForAnyBlockAndLineLimit) {
     const std::string log = random_log(random);
     const std::string expected = copy_by_the_rule(log, cutoff);
     const auto file = folder.write("sorrel.log", log);
-    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
       for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{30}, default_held_line_limit}) {
         std::string merged;
         StringSink sink(merged);
         const bool started = copy_recent_part(file, cutoff, sink, block, limit);
-        ASSERT_EQ(merged, expected) << "block " << block << ", limit " << limit << ", log:\n" << ::testing::PrintToString(log);
+        ASSERT_EQ(merged, expected) << "block " << block << ", limit " << limit << ", log:\n"
+                                    << ::testing::PrintToString(log);
         ASSERT_EQ(started, !expected.empty());
       }
     }
@@ -201,9 +217,9 @@ TEST(CopyRecentPart, HeaderAcrossReadsAndPastTheLineLimit) {
   testing::TempFolder folder;
   // Plain CR LF text: the recent header is cut by every read, and by the held-line limit when that
   // is shorter than the header; an old header as long is passed over either way.
-  const std::string log =
-      header(2, "old " + std::string(100, 'o')) + "\r\n  at old\r\n" + header(0, "new " + std::string(100, 'n')) +
-      "\r\n  at new\n" + header(2, "older again") + "\r\n";
+  const std::string log = header(2, "old " + std::string(100, 'o')) + "\r\n  at old\r\n" +
+                          header(0, "new " + std::string(100, 'n')) + "\r\n  at new\n" + header(2, "older again") +
+                          "\r\n";
   const std::string expected =
       header(0, "new " + std::string(100, 'n')) + "\r\n  at new\r\n" + header(2, "older again") + "\r\n\r\n";
   const auto file = folder.write("sorrel.log", log);

@@ -12,7 +12,6 @@
 #include "report/archive.h"
 #include "report/report_fixture.h"
 #include "support/case_printing.h"
-
 #include "support/python_script.h"
 
 namespace sorrel::testing {

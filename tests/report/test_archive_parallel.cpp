@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "report/archive.h"
-#include "support/temp_dir.h"
-
 #include "support/python_script.h"
+#include "support/temp_dir.h"
 
 namespace sorrel::testing {
 namespace {

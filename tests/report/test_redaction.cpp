@@ -18,7 +18,8 @@ struct ShapeCase {
 
 std::vector<std::string> matched(const std::string& text) {
   std::vector<IdentityMatch> matches = find_identity_shapes(text);
-  std::sort(matches.begin(), matches.end(), [](const IdentityMatch& a, const IdentityMatch& b) { return a.begin < b.begin; });
+  std::sort(matches.begin(), matches.end(),
+            [](const IdentityMatch& a, const IdentityMatch& b) { return a.begin < b.begin; });
   std::vector<std::string> texts;
   for (const IdentityMatch& match : matches) texts.push_back(text.substr(match.begin, match.end - match.begin));
   return texts;

@@ -50,7 +50,8 @@ void api_clock_ahead(Json& json, int seconds) {
 }
 
 void collect(const fs::path& machine, const fs::path& output, const fs::path& json, int expected_exit = 0) {
-  std::vector<std::string> args{"--machine", machine.string(), "--output", output.string(), "--no-application-log", "--no-product-logs",
+  std::vector<std::string> args{"--machine",        machine.string(),       "--output",
+                                output.string(),    "--no-application-log", "--no-product-logs",
                                 "--no-security-log"};
   if (!json.empty()) args.insert(args.end(), {"--json", json.string()});
   const CollectOutcome run = run_collect(args);
@@ -98,8 +99,8 @@ TEST_F(TriageFolder, OneRowPerComputerWorstFirst) {
   for (const triage::ComputerRow& row : reading.rows) order.push_back(row.computer);
   // Failed run, then failed connectivity (the bare computer has no API host to reach either), clock
   // skew, then conflicts (the demo has a conflicting provider; by name).
-  const std::vector<std::string> expected{"PC-FAILED", "PC-OFFLINE", "BARE-PC", "PC-SKEWED", "PC-ARCHIVE-ONLY",
-                                          "PC-HEALTHY"};
+  const std::vector<std::string> expected{"PC-FAILED", "PC-OFFLINE",      "BARE-PC",
+                                          "PC-SKEWED", "PC-ARCHIVE-ONLY", "PC-HEALTHY"};
   EXPECT_EQ(order, expected);
   ASSERT_EQ(reading.skipped.size(), 1U);
   EXPECT_TRUE(reading.skipped[0].starts_with("notes.json: ")) << reading.skipped[0];
@@ -150,7 +151,8 @@ TEST(TriageReports, ReadsTheSupportLogLines) {
       "03/07/2025 02:05:09 PM - Bluetooth v4.0+ Requirement Met: No\r\n"
       "03/07/2025 02:05:10 PM - Time is currently out of Sync with Sorrel Service - verify NTP configuration (skew: "
       "135s)\r\n";
-  const std::string credprov = "POTENTIAL CONFLICTS\r\n  * Citrix Receiver SSO Provider ({A-B})\r\n    - Reason: x\r\n\r\n";
+  const std::string credprov =
+      "POTENTIAL CONFLICTS\r\n  * Citrix Receiver SSO Provider ({A-B})\r\n    - Reason: x\r\n\r\n";
   const triage::ComputerRow row = triage::row_from_reports(log, credprov, "TLS 1.2:\r\n  - Status: Enabled\r\n");
   EXPECT_EQ(row.computer, "host-1");
   EXPECT_EQ(row.connectivity_status, "Failed");
@@ -167,10 +169,12 @@ TEST(TriageCommand, ExitStatusTellsWhetherAnyComputerHasAProblem) {
   TempDir dir;
   const std::string command = std::string("'") + SORREL_TRIAGE_EXE + "' --csv '" + dir.path().string() + "' 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3);  // an empty folder: nothing read, no verdict
-  write_file_bytes(dir.path() / "a.json",
-                   R"({"schema":"sorrel-support-collect-outcome/1","computer":"X","status":"error","error":"e","steps":[]})");
+  write_file_bytes(
+      dir.path() / "a.json",
+      R"({"schema":"sorrel-support-collect-outcome/1","computer":"X","status":"error","error":"e","steps":[]})");
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
-  const std::string missing = std::string("'") + SORREL_TRIAGE_EXE + "' '" + (dir.path() / "none").string() + "' 2>/dev/null";
+  const std::string missing =
+      std::string("'") + SORREL_TRIAGE_EXE + "' '" + (dir.path() / "none").string() + "' 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 2);
 }
 

@@ -32,8 +32,9 @@ inline QString text_cut(const QWidget* widget) {
   }
   if (const auto* check = qobject_cast<const QCheckBox*>(widget)) {
     const int needed = check->sizeHint().width();
-    return needed > check->width() ? QString("'%1' needs %2 px, has %3").arg(check->text()).arg(needed).arg(check->width())
-                                   : QString();
+    return needed > check->width()
+               ? QString("'%1' needs %2 px, has %3").arg(check->text()).arg(needed).arg(check->width())
+               : QString();
   }
   if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
     // 2 pixels of border and at least 2 of padding each side.

@@ -226,10 +226,12 @@ TEST(DatePicker, OpensAtTheEntryOrTheLoadedLogsLastDateAndStepsByYear) {
     return seen;
   };
   const LocalDateTime now = local_date_time_of(window.tab.picker_clock());
-  EXPECT_EQ(opened(window.tab.lv_from_entry), std::tuple(now.year, now.month, now.day, std::string(
-                                                  QString("%1:%2:%3").arg(now.hour, 2, 10, QChar('0'))
-                                                      .arg(now.minute, 2, 10, QChar('0'))
-                                                      .arg(now.second, 2, 10, QChar('0')).toStdString())))
+  EXPECT_EQ(opened(window.tab.lv_from_entry), std::tuple(now.year, now.month, now.day,
+                                                         std::string(QString("%1:%2:%3")
+                                                                         .arg(now.hour, 2, 10, QChar('0'))
+                                                                         .arg(now.minute, 2, 10, QChar('0'))
+                                                                         .arg(now.second, 2, 10, QChar('0'))
+                                                                         .toStdString())))
       << "nothing loaded: now";
   window.load(window.write("sample.log", LOG));
   EXPECT_EQ(opened(window.tab.lv_to_entry), std::tuple(2024, 3, 15, std::string("17:45:30")))
@@ -256,8 +258,8 @@ TEST(Feedback, DateEntryThatIsNoDateTimeIsMarked) {
     const char* text;
     bool invalid;
   };
-  const Case cases[] = {{"abc", true},       {"13/45/24", true}, {"03/14/24 25:00:00", true}, {"", false},
-                        {"03/14/24", false}, {" 2024-03-14 09:00:00 ", false}};
+  const Case cases[] = {{"abc", true}, {"13/45/24", true},  {"03/14/24 25:00:00", true},
+                        {"", false},   {"03/14/24", false}, {" 2024-03-14 09:00:00 ", false}};
   for (const Case& c : cases) {
     from->setText(c.text);
     QTest::keyClick(from, Qt::Key_Return);

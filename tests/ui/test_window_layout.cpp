@@ -95,8 +95,7 @@ TEST(WindowAtMinimumSize, LogViewerBandsHoldEveryControlWhole) {
   EXPECT_NE(tab.lv_level_summary->text().indexOf("Other: 98,765"), -1);
 
   const QList<QWidget*> bands = {tab.log_file_dropdown->parentWidget(), tab.lv_show_info->parentWidget(),
-                                 tab.lv_from_entry->parentWidget()->parentWidget(),
-                                 tab.lv_line_count->parentWidget()};
+                                 tab.lv_from_entry->parentWidget()->parentWidget(), tab.lv_line_count->parentWidget()};
   for (QWidget* band : bands) {
     for (const QString& fault : band_faults(band)) ADD_FAILURE() << fault.toStdString();
     for (QWidget* control : testing::band_controls(band)) {
@@ -196,9 +195,9 @@ TEST(WindowAtMinimumSize, CollectTabControlsWholeAndCollectButtonAtItsDefaultWid
   expect_started_ratio(*window.shown.window);
   CollectTab& tab = window.shown.tab;
   EXPECT_EQ(tab.collect_btn->width(), tab.collect_btn->sizeHint().width());
-  for (QWidget* control : std::initializer_list<QWidget*>{tab.collect_btn, tab.browse_btn, tab.rename_btn,
-                                                           tab.collect_sorrel_logs, tab.export_app_logs,
-                                                           tab.export_sec_logs, tab.export_tls, tab.status_label}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{tab.collect_btn, tab.browse_btn, tab.rename_btn, tab.collect_sorrel_logs,
+                                       tab.export_app_logs, tab.export_sec_logs, tab.export_tls, tab.status_label}) {
     expect_whole(control, testing::describe(control).toStdString().c_str());
   }
 }
@@ -245,14 +244,15 @@ TEST_P(ScaledDisplay, SameTestsPassInAChildProcess) {
   EXPECT_FALSE(output.contains("0 tests")) << output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, ScaledDisplay,
-    ::testing::Values(ScaledRun{1.5, false, "WindowAtMinimumSize.*"}, ScaledRun{2.0, false, "WindowAtMinimumSize.*"},
-                      ScaledRun{1.5, true, "WindowPlacement.*"}, ScaledRun{2.0, true, "WindowPlacement.*"}),
-    [](const ::testing::TestParamInfo<ScaledRun>& info) {
-      return std::string(info.param.physical_screen ? "Placement" : "Layout") + "At" +
-             std::to_string(static_cast<int>(info.param.ratio * 100)) + "Percent";
-    });
+INSTANTIATE_TEST_SUITE_P(Ratios, ScaledDisplay,
+                         ::testing::Values(ScaledRun{1.5, false, "WindowAtMinimumSize.*"},
+                                           ScaledRun{2.0, false, "WindowAtMinimumSize.*"},
+                                           ScaledRun{1.5, true, "WindowPlacement.*"},
+                                           ScaledRun{2.0, true, "WindowPlacement.*"}),
+                         [](const ::testing::TestParamInfo<ScaledRun>& info) {
+                           return std::string(info.param.physical_screen ? "Placement" : "Layout") + "At" +
+                                  std::to_string(static_cast<int>(info.param.ratio * 100)) + "Percent";
+                         });
 
 }  // namespace
 }  // namespace sorrel

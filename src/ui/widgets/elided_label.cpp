@@ -16,9 +16,7 @@ ElidedLabel::ElidedLabel(const QString& text, int preferred_width, QWidget* pare
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-bool ElidedLabel::is_elided() const {
-  return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-}
+bool ElidedLabel::is_elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
 
 QSize ElidedLabel::sizeHint() const {
   const QSize natural = QLabel::sizeHint();
@@ -37,8 +35,7 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = contentsRect();
   const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-  style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
-                        foregroundRole());
+  style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown, foregroundRole());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {

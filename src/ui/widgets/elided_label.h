@@ -4,8 +4,8 @@
 
 namespace sorrel {
 
-// A one-line label that asks for `preferred_width` (its text's width when negative) but may be narrowed: then it ends its text
-// with "…" and shows the whole text as its tooltip. `text()` stays the whole text.
+// A one-line label that asks for `preferred_width` (its text's width when negative) but may be narrowed: then it ends
+// its text with "…" and shows the whole text as its tooltip. `text()` stays the whole text.
 class ElidedLabel : public QLabel {
   Q_OBJECT
 

@@ -76,8 +76,8 @@ int WrapLayout::arrange(const QRect& rect, bool apply) const {
   for (const Entry& entry : entries_) {
     if (entry.item->isEmpty()) continue;
     QSize size = entry.item->sizeHint().expandedTo(entry.item->minimumSize());
-    size.setWidth(std::clamp(size.width(), entry.item->minimumSize().width(), std::max(line_width,
-                                                                                      entry.item->minimumSize().width())));
+    size.setWidth(std::clamp(size.width(), entry.item->minimumSize().width(),
+                             std::max(line_width, entry.item->minimumSize().width())));
     const int needed = (lines.back().empty() ? 0 : spacing_) + size.width();
     if (!lines.back().empty() && used + needed > line_width) {
       lines.emplace_back();
