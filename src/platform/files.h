@@ -16,11 +16,16 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode);
 // with `error` set: the system's error number, or 0 for "not a regular file".
 std::FILE* open_regular_file(const std::filesystem::path& path, int& error);
 
+// Who may read a file we create: everyone the folder lets in, or (for a secret) only its owner's side,
+// mode 0600 on POSIX and on Windows a protected ACL granting Administrators and SYSTEM alone, set at
+// creation so there is no moment in which others could open it.
+enum class FileAccess { Shared, Private };
+
 // Creates `path` for binary writing only when nothing stands at that name, not even a symlink
 // (O_EXCL|O_NOFOLLOW, CREATE_NEW on the link itself), so a file planted by someone else is never
 // written through. Null otherwise, with `error` set to the system's error number (EEXIST when the
 // name is taken).
-std::FILE* create_new_file(const std::filesystem::path& path, int& error);
+std::FILE* create_new_file(const std::filesystem::path& path, int& error, FileAccess access = FileAccess::Shared);
 
 // Empties the regular file at `path`, never through a symlink: for a file that cannot be removed.
 // False otherwise, with `error` set (0 for "not a regular file").

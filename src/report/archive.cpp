@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "common/utf8_path.h"
-#include "report/report_text.h"
 
 namespace sorrel::report {
 namespace fs = std::filesystem;
@@ -297,10 +296,6 @@ void pack_folder(const std::string& folder, const std::string& archive_path, con
     throw std::runtime_error("Cannot write " + archive_path + ": " + archive_error(archive.get()));
   }
   static_cast<void>(archive.release());
-}
-
-std::string archive_file_name(std::chrono::system_clock::time_point when) {
-  return "SorrelSupport" + archive_timestamp(when) + ".zip";
 }
 
 void remove_tree_quietly(const std::string& folder) noexcept {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <string>
 
 #include "report/deflate_stream.h"
@@ -14,9 +13,6 @@ namespace sorrel::report {
 // much. Throws std::runtime_error naming the path on any failure; the archive is then not left
 // half-written.
 void pack_folder(const std::string& folder, const std::string& archive_path, const DeflateSettings& settings = {});
-
-// "SorrelSupport2025-03-07-14-05-31.zip" for the local time `when`.
-std::string archive_file_name(std::chrono::system_clock::time_point when);
 
 // Removes `folder` and all it holds as far as possible; failures are skipped, never reported.
 void remove_tree_quietly(const std::string& folder) noexcept;

@@ -10,7 +10,7 @@
 
 #include "common/text.h"
 #include "common/utf8_path.h"
-#include "platform/private_file.h"
+#include "platform/files.h"
 
 namespace sorrel {
 namespace {
@@ -165,7 +165,7 @@ std::string redaction_map_path(const std::string& archive_path) {
 void write_redaction_map(const std::string& path, const Redactor& redactor) {
   // It holds every real value: created new, for its owner (Administrators) alone.
   int error = 0;
-  std::FILE* file = platform::create_private_file(path_from_utf8(path), error);
+  std::FILE* file = platform::create_new_file(path_from_utf8(path), error, platform::FileAccess::Private);
   if (file == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
   const std::string text =
       "Redaction map of the support archive beside this file: each token and the value it stands for.\r\n"

@@ -38,10 +38,18 @@ std::FILE* open_regular_file(const std::filesystem::path& path, int& error) {
   return file;
 }
 
-std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+std::FILE* create_new_file(const std::filesystem::path& path, int& error, FileAccess access) {
+  const mode_t mode = access == FileAccess::Private ? S_IRUSR | S_IWUSR : 0644;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     error = errno;
+    return nullptr;
+  }
+  // A umask cannot widen the mode, but an inherited default ACL could; set a secret's plainly.
+  if (access == FileAccess::Private && ::fchmod(fd, mode) != 0) {
+    error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "wb");

@@ -2,6 +2,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <cerrno>
 #include <string>
@@ -29,12 +31,23 @@ std::FILE* open_regular_file(const std::filesystem::path& path, int& error) {
   return file;
 }
 
-std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
+std::FILE* create_new_file(const std::filesystem::path& path, int& error, FileAccess access) {
+  // A secret: protected (no inherited entries), full control for SYSTEM and Administrators only.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (access == FileAccess::Private &&
+      !ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    error = EACCES;
+    return nullptr;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
   // On the reparse point itself: a symlink or junction at the name makes the name taken.
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, descriptor != nullptr ? &attributes : nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const DWORD code = GetLastError();
+  if (descriptor != nullptr) LocalFree(descriptor);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
     error = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? EEXIST
             : code == ERROR_ACCESS_DENIED                             ? EACCES
             : code == ERROR_PATH_NOT_FOUND                            ? ENOENT
