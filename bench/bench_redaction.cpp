@@ -2,12 +2,14 @@
 // and classing every character), timed in the same run: x_scan is the ratio to that pass. The text
 // is 4 MiB of product-log content (names, accounts, addresses, MACs, GUIDs, versions) cut into
 // lines of the length given as the argument, up to one line of 4 MiB; "addresses" is one line of
-// nothing but IPv4 addresses, the case that once took quadratic time. Best of three rounds, taken
-// in turn.
+// nothing but IPv4 addresses, the case that once took quadratic time, and one of e-mail addresses
+// and profile paths. Best of three rounds, taken
+// in turn, in processor time: on a shared machine wall time says more about the neighbours than
+// about the redactor, which runs on one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,17 @@ std::string addresses(std::size_t bytes) {
   return text;
 }
 
+// One line of e-mail addresses and profile paths, each person a few times: many "@" and "\Users\"
+// with nothing after them to stop a search early.
+std::string mails_and_profiles(std::size_t bytes) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    const std::string person = "person" + std::to_string(i % 2000);
+    text += i % 2 == 0 ? person + "@contoso.com " : "C:\\Users\\" + person + "; ";
+  }
+  return text;
+}
+
 std::vector<std::string> lines_of(const std::string& text, std::size_t length) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size(); at += length) lines.push_back(text.substr(at, length));
@@ -50,9 +63,9 @@ std::vector<std::string> lines_of(const std::string& text, std::size_t length) {
 }
 
 double seconds_of(const auto& work) {
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 void run(benchmark::State& state, const std::vector<std::string>& lines) {
@@ -98,6 +111,11 @@ void BM_RedactOneLineOfAddresses(benchmark::State& state) {
   run(state, {text});
 }
 
+void BM_RedactOneLineOfMailsAndProfiles(benchmark::State& state) {
+  static const std::string text = mails_and_profiles(kTextBytes);
+  run(state, {text});
+}
+
 BENCHMARK(BM_RedactLogLines)
     ->Arg(120)
     ->Arg(4096)
@@ -107,5 +125,6 @@ BENCHMARK(BM_RedactLogLines)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_RedactOneLineOfAddresses)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_RedactOneLineOfMailsAndProfiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <tuple>
 #include <vector>
@@ -35,8 +36,9 @@ namespace {
 // Thrown between steps once the user stops the run.
 struct CollectionStopped {};
 
-// Probes running at once, each with its own commands in its own order.
-constexpr std::size_t PROBES_AT_ONCE = 4;
+// Probes and exports running at once, each with its own commands in its own order: one command
+// each, so never more commands at once than this.
+constexpr std::size_t CHAINS_AT_ONCE = 4;
 
 // The folder inside the run folder where the event logs are exported ahead of their step.
 constexpr const char* PENDING_EXPORTS = ".event-logs";
@@ -64,6 +66,7 @@ namespace {
 
 // One event log exported ahead of its step: whether it worked, and the lines it wrote, shown at the step.
 struct AheadExport {
+  std::promise<bool> promise;
   std::shared_future<bool> exported;
   std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
 };
@@ -95,29 +98,27 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
   const LineSink log = [&say](const std::string& line) { say(line); };
 
   // Side by side, the event-log exports and the probes start once the run folder is there, the
-  // probes taken in their order by a few workers; every step still shows, stores and writes at its
-  // turn, so what the user and the files see is what the run one step after another gives.
+  // longest first by the weights of the step table (a run lasts as long as its longest chain of
+  // commands, so that one must not start late), taken by a few workers; every step still shows,
+  // stores and writes at its turn, so what the user and the files see is what the run one step
+  // after another gives.
   struct AheadProbe {
     const CollectionStep* step;
     std::promise<Value> promise;
     std::shared_future<Value> result;
   };
+  struct AheadJob {
+    int weight;
+    std::function<void()> run;
+  };
   std::vector<AheadProbe> ahead_probes;
-  std::atomic<std::size_t> next_probe{0};
-  std::atomic<bool> abandoned{false};
   std::vector<AheadExport> exports;  // the application log first
-  AheadWork ahead;                   // last, so that its threads are joined before what they use goes
-  const auto probe_worker = [&] {
-    for (std::size_t i = next_probe++; i < ahead_probes.size(); i = next_probe++) {
-      AheadProbe& item = ahead_probes[i];
-      try {
-        // A stopped or failed run starts no more probes; its walk never waits for these.
-        if (collection_stop_ || abandoned) throw CollectionStopped();
-        item.promise.set_value(probes.run_probe(item.step->section, item.step->probe));
-      } catch (...) {
-        item.promise.set_exception(std::current_exception());
-      }
-    }
+  std::vector<AheadJob> jobs;        // heaviest first
+  std::atomic<std::size_t> next_job{0};
+  std::atomic<bool> abandoned{false};
+  AheadWork ahead;  // last, so that its threads are joined before what they use goes
+  const auto worker = [&] {
+    for (std::size_t i = next_job++; i < jobs.size(); i = next_job++) jobs[i].run();
   };
   std::string pending;  // where the exports write ahead of their step; moved in at its turn
   const auto start_ahead = [&](const std::string& folder) {
@@ -132,26 +133,57 @@ CollectionOutcome CollectController::collect_diagnostics(const CollectionParams&
       export_events = std::filesystem::create_directory(path_from_utf8(pending), error);
       if (!export_events) pending.clear();
     }
-    // The exports take longest: they ask for their places among the commands first.
-    for (const bool application : {true, false}) {
-      if (!export_events || !(application ? params.export_app_logs : params.export_sec_logs)) continue;
-      CollectionParams one = params;
-      (application ? one.export_sec_logs : one.export_app_logs) = false;
-      AheadExport& entry = exports.emplace_back();
-      entry.exported = ahead.start([gatherer = services_.gatherer, pending, one, application, lines = entry.lines] {
-        const auto [app_exported, sec_exported] =
-            gatherer->export_event_logs(pending, one, [&lines](const std::string& line) { lines->push_back(line); });
-        return application ? app_exported : sec_exported;
-      });
-    }
+    // Every entry first: the jobs hold their places.
     for (const CollectionStep& entry : collection_steps()) {
+      if (entry.kind == CollectionStep::Kind::event_logs && export_events) {
+        for (const bool application : {true, false}) {
+          if (application ? params.export_app_logs : params.export_sec_logs) exports.emplace_back();
+        }
+      }
       if (entry.kind == CollectionStep::Kind::probe && entry.is_chosen(params))
         ahead_probes.push_back({&entry, {}, {}});
     }
-    for (AheadProbe& item : ahead_probes) item.result = item.promise.get_future().share();
-    for (std::size_t i = 0; i < std::min<std::size_t>(PROBES_AT_ONCE, ahead_probes.size()); ++i) {
-      ahead.start(probe_worker);
+    // A stopped or failed run starts nothing more; its walk never waits for what it did not start.
+    const auto go_on = [&] {
+      if (collection_stop_ || abandoned) throw CollectionStopped();
+    };
+    std::size_t next_export = 0;
+    for (const CollectionStep& entry : collection_steps()) {
+      if (entry.kind == CollectionStep::Kind::event_logs && export_events) {
+        for (const bool application : {true, false}) {
+          if (!(application ? params.export_app_logs : params.export_sec_logs)) continue;
+          CollectionParams one = params;
+          (application ? one.export_sec_logs : one.export_app_logs) = false;
+          AheadExport& item = exports[next_export++];
+          item.exported = item.promise.get_future().share();
+          jobs.push_back(
+              {entry.weight, [&item, go_on, gatherer = services_.gatherer, into = pending, one, application] {
+                 try {
+                   go_on();
+                   const auto [app_exported, sec_exported] = gatherer->export_event_logs(
+                       into, one, [&item](const std::string& line) { item.lines->push_back(line); });
+                   item.promise.set_value(application ? app_exported : sec_exported);
+                 } catch (...) {
+                   item.promise.set_exception(std::current_exception());
+                 }
+               }});
+        }
+      }
     }
+    for (AheadProbe& item : ahead_probes) {
+      item.result = item.promise.get_future().share();
+      jobs.push_back({item.step->weight, [&item, go_on, &probes] {
+                        try {
+                          go_on();
+                          item.promise.set_value(probes.run_probe(item.step->section, item.step->probe));
+                        } catch (...) {
+                          item.promise.set_exception(std::current_exception());
+                        }
+                      }});
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const AheadJob& a, const AheadJob& b) { return a.weight > b.weight; });
+    for (std::size_t i = 0; i < std::min(CHAINS_AT_ONCE, jobs.size()); ++i) ahead.start(worker);
   };
   const auto probed = [&](const CollectionStep& entry) {
     for (AheadProbe& item : ahead_probes) {

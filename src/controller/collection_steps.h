@@ -24,6 +24,9 @@ struct CollectionStep {
   bool (*chosen)(const CollectionParams&) = nullptr;
   // Advances even when left out (the product logs' step says they were skipped).
   bool advances_unchosen = false;
+  // How long its commands take one after another on a slow computer, in seconds (each export for
+  // the event logs' step): side by side the longest chains start first, so the run ends with them.
+  int weight = 0;
 
   // Probe steps: the section's key in `collected_data`, the probe that makes it, where the report
   // record holds it (null: nowhere) and the result line shown of it.

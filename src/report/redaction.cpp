@@ -3,150 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 
+#include "report/literal_matcher.h"
 #include "report/redaction_patterns.h"
 #include "report/unicode_text.h"
 
 namespace sorrel {
 
-// Aho-Corasick over folded bytes: every occurrence of every name in one pass over the text.
-class LiteralMatcher {
- public:
-  explicit LiteralMatcher(const std::vector<std::string>& names, const std::vector<int>& ids) {
-    nodes_.emplace_back();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      int state = 0;
-      for (const char c : names[i]) {
-        const int next = child_of(state, static_cast<unsigned char>(c));
-        if (next >= 0) {
-          state = next;
-        } else {
-          nodes_.emplace_back();
-          nodes_[static_cast<std::size_t>(state)].children.emplace_back(static_cast<unsigned char>(c),
-                                                                        static_cast<int>(nodes_.size() - 1));
-          state = static_cast<int>(nodes_.size() - 1);
-        }
-      }
-      nodes_[static_cast<std::size_t>(state)].outputs.push_back({ids[i], names[i].size()});
-    }
-    root_.fill(0);
-    for (const auto& [c, next] : nodes_[0].children) root_[c] = next;
-    std::deque<int> queue;
-    for (const auto& [c, next] : nodes_[0].children) queue.push_back(next);
-    while (!queue.empty()) {
-      const int state = queue.front();
-      queue.pop_front();
-      for (const auto& [c, next] : nodes_[static_cast<std::size_t>(state)].children) {
-        int fallback = nodes_[static_cast<std::size_t>(state)].fail;
-        while (fallback != 0 && child(fallback, c) < 0) fallback = nodes_[static_cast<std::size_t>(fallback)].fail;
-        const int target = child(fallback, c);
-        nodes_[static_cast<std::size_t>(next)].fail = target >= 0 && target != next ? target : 0;
-        const int fail = nodes_[static_cast<std::size_t>(next)].fail;
-        nodes_[static_cast<std::size_t>(next)].dictionary = nodes_[static_cast<std::size_t>(fail)].outputs.empty()
-                                                                ? nodes_[static_cast<std::size_t>(fail)].dictionary
-                                                                : fail;
-        queue.push_back(next);
-      }
-    }
-  }
-
-  // Calls found(id, end) for each occurrence ending before folded byte `end`.
-  template <typename Found>
-  void scan(std::string_view text, Found found) const {
-    int state = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      const auto c = static_cast<unsigned char>(text[at]);
-      while (state != 0 && child(state, c) < 0) state = nodes_[static_cast<std::size_t>(state)].fail;
-      state = state == 0 ? root_[c] : child(state, c);
-      if (state < 0) state = 0;
-      for (int out = state; out > 0; out = nodes_[static_cast<std::size_t>(out)].dictionary) {
-        for (const auto& [id, length] : nodes_[static_cast<std::size_t>(out)].outputs)
-          found(id, at + 1 - length, at + 1);
-      }
-    }
-  }
-
- private:
-  struct Node {
-    std::vector<std::pair<unsigned char, int>> children;
-    int fail = 0;
-    int dictionary = 0;  // the nearest state down the fail links with outputs
-    std::vector<std::pair<int, std::size_t>> outputs;
-  };
-  // The state after `c`, or -1; the root's through its table once built.
-  int child(int state, unsigned char c) const {
-    if (state == 0) return root_[c] != 0 ? root_[c] : -1;
-    return child_of(state, c);
-  }
-  int child_of(int state, unsigned char c) const {
-    for (const auto& [key, next] : nodes_[static_cast<std::size_t>(state)].children) {
-      if (key == c) return next;
-    }
-    return -1;
-  }
-  std::vector<Node> nodes_;
-  std::array<int, 256> root_{};
-};
-
 namespace {
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The 8 groups of an IPv6 address, so every spelling of one address shares a key.
-std::string ipv6_key(std::string_view text) {
-  std::vector<std::string> head;
-  std::vector<std::string> tail;
-  bool gap = false;
-  std::string group;
-  const auto flush = [&] {
-    std::size_t start = group.find_first_not_of('0');
-    std::string value = start == std::string::npos ? "0" : group.substr(start);
-    (gap ? tail : head).push_back(value);
-    group.clear();
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ':') {
-      if (i + 1 < text.size() && text[i + 1] == ':') {
-        if (!group.empty()) flush();
-        gap = true;
-        ++i;
-      } else if (!group.empty()) {
-        flush();
-      }
-    } else if (c == '.') {
-      return std::string(text);  // an IPv4 tail: its spelling is the key
-    } else {
-      group += static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
-    }
-  }
-  if (!group.empty()) flush();
-  std::string key;
-  const std::size_t zeros = head.size() + tail.size() < 8 ? 8 - head.size() - tail.size() : 0;
-  for (const std::string& value : head) key += value + ":";
-  for (std::size_t i = 0; i < zeros; ++i) key += "0:";
-  for (const std::string& value : tail) key += value + ":";
-  return key;
-}
-
-// The form under which two spellings of one value share a token.
-std::string normalised(IdentityKind kind, std::string_view value) {
-  if (kind == IdentityKind::mac) {
-    std::string key;
-    for (const char c : value) {
-      if (is_hex(c)) key += static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
-    }
-    return key;
-  }
-  if (kind == IdentityKind::ip && value.find(':') != std::string_view::npos) return ipv6_key(value);
-  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string key(value);
-    for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return key;
-  }
-  return folded(value);
-}
 
 std::string trimmed(std::string_view value) {
   const std::size_t begin = value.find_first_not_of(" \t\r\n");
@@ -162,22 +27,6 @@ std::size_t characters(std::string_view text) {
 }
 
 }  // namespace
-
-std::string_view identity_kind_name(IdentityKind kind) {
-  switch (kind) {
-    case IdentityKind::user: return "user";
-    case IdentityKind::host: return "host";
-    case IdentityKind::domain: return "domain";
-    case IdentityKind::email: return "email";
-    case IdentityKind::ip: return "ip";
-    case IdentityKind::mac: return "mac";
-    case IdentityKind::sid: return "sid";
-    case IdentityKind::device: return "device";
-    case IdentityKind::device_id: return "device-id";
-    case IdentityKind::network: return "network";
-  }
-  return "value";
-}
 
 Redactor::Redactor(std::vector<std::string> kept) {
   for (const std::string& text : kept) add_literal_locked(IdentityKind::host, text, true, false);
@@ -225,38 +74,77 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
   matcher_stale_ = true;
 }
 
-std::string Redactor::token_locked(IdentityKind kind, std::string_view value) {
-  const std::string key = static_cast<char>('a' + static_cast<int>(kind)) + normalised(kind, value);
-  if (const auto found = tokens_.find(key); found != tokens_.end()) return found->second;
-  const std::string token =
-      std::string(identity_kind_name(kind)) + "-" + std::to_string(++counters_[static_cast<int>(kind)]);
-  tokens_.emplace(key, token);
-  map_.emplace_back(token, std::string(value));
-  return token;
+void Redactor::sort_spans_locked() {
+  // By start, the longest first. Each finder gives its spans in order, so a few sorted runs are
+  // merged rather than all sorted.
+  const auto before = [](const Span& a, const Span& b) {
+    if (a.begin != b.begin) return a.begin < b.begin;
+    return a.end > b.end;
+  };
+  std::size_t sorted = std::is_sorted_until(spans_.begin(), spans_.end(), before) - spans_.begin();
+  for (int runs = 1; sorted < spans_.size(); ++runs) {
+    if (runs > 16) {
+      std::sort(spans_.begin(), spans_.end(), before);
+      return;
+    }
+    const std::size_t end =
+        std::is_sorted_until(spans_.begin() + static_cast<std::ptrdiff_t>(sorted), spans_.end(), before) -
+        spans_.begin();
+    std::inplace_merge(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(sorted),
+                       spans_.begin() + static_cast<std::ptrdiff_t>(end), before);
+    sorted = end;
+  }
 }
 
-std::vector<Redactor::Span> Redactor::find_spans_locked(std::string_view text) {
-  std::vector<Span> spans;
-  const std::vector<IdentityMatch> shapes = find_shapes(text);
-  // Credentials first: nothing inside them is learned, so they never reach the map.
-  std::vector<std::pair<std::size_t, std::size_t>> removed;
-  for (const IdentityMatch& match : shapes) {
-    if (match.role == SpanRole::removed) removed.emplace_back(match.begin, match.end);
+void Redactor::pick_locked(int role, const std::vector<Span>& higher, std::vector<Span>& picked) const {
+  picked.clear();
+  std::size_t next_higher = 0;
+  std::size_t last_end = 0;
+  for (const Span& span : spans_) {
+    if (span.role != role || span.begin < last_end) continue;
+    while (next_higher < higher.size() && higher[next_higher].end <= span.begin) ++next_higher;
+    if (next_higher < higher.size() && higher[next_higher].begin < span.end) continue;
+    picked.push_back(span);
+    last_end = span.end;
   }
-  std::sort(removed.begin(), removed.end());
+}
+
+void Redactor::find_spans_locked(std::string_view text) {
+  // One copy with ASCII letters lowered serves the shapes and, for an ASCII text, is its folding.
+  lowered_.resize(text.size());
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    high |= static_cast<unsigned char>(c);
+    lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  const bool ascii = high < 0x80;
+  if (!shapes_) shapes_ = std::make_unique<std::vector<IdentityMatch>>();
+  find_shapes(text, lowered_, *shapes_);
+  // Credentials first: nothing inside them is learned, so they never reach the map.
+  removed_.clear();
+  for (const IdentityMatch& match : *shapes_) {
+    if (match.role == SpanRole::removed) removed_.emplace_back(match.begin, match.end);
+  }
+  std::sort(removed_.begin(), removed_.end());
   const auto inside_removed = [&](std::size_t begin, std::size_t end) {
-    auto after = std::upper_bound(removed.begin(), removed.end(), std::make_pair(begin, SIZE_MAX));
-    if (after != removed.end() && after->first < end) return true;
-    return after != removed.begin() && std::prev(after)->second > begin;
+    auto after = std::upper_bound(removed_.begin(), removed_.end(), std::make_pair(begin, SIZE_MAX));
+    if (after != removed_.end() && after->first < end) return true;
+    return after != removed_.begin() && std::prev(after)->second > begin;
   };
-  for (const IdentityMatch& match : shapes) {
+  spans_.clear();
+  for (const IdentityMatch& match : *shapes_) {
     if (match.learn && !inside_removed(match.begin, match.end)) {
-      add_literal_locked(match.kind, text.substr(match.begin, match.end - match.begin), false, true);
+      const std::string_view value = text.substr(match.begin, match.end - match.begin);
+      if (learned_.find(value) == learned_.end()) {
+        learned_.emplace(value);
+        add_literal_locked(match.kind, value, false, true);
+      }
     }
     switch (match.role) {
-      case SpanRole::removed: spans.push_back({match.begin, match.end, match.kind, 0}); break;
-      case SpanRole::kept: spans.push_back({match.begin, match.end, match.kind, 1}); break;
-      case SpanRole::identity: spans.push_back({match.begin, match.end, match.kind, 2}); break;
+      case SpanRole::removed: spans_.push_back({match.begin, match.end, match.kind, 0}); break;
+      case SpanRole::kept: spans_.push_back({match.begin, match.end, match.kind, 1}); break;
+      case SpanRole::identity: spans_.push_back({match.begin, match.end, match.kind, 2}); break;
       case SpanRole::learn_only: break;
     }
   }
@@ -271,64 +159,89 @@ std::vector<Redactor::Span> Redactor::find_spans_locked(std::string_view text) {
     matcher_ = std::make_unique<LiteralMatcher>(names, ids);
     matcher_stale_ = false;
   }
-  const FoldedText fold = fold_text(text);
-  matcher_->scan(fold.folded, [&](int id, std::size_t folded_begin, std::size_t folded_end) {
-    if (!fold.starts_character(folded_begin) || !fold.starts_character(folded_end)) return;
+  const auto found = [this, text](int id, std::size_t begin, std::size_t end) {
     const Literal& literal = literals_[static_cast<std::size_t>(id)];
-    const std::size_t begin = fold.origin[folded_begin];
-    const std::size_t end = fold.origin[folded_end];
     if (literal.word_start && word_before(text, begin)) return;
     if (literal.word_end && word_after(text, end)) return;
-    spans.push_back({begin, end, literal.kind, literal.kept ? 1 : 2});
-  });
-  // Removed first, then kept, then identities; within each the earliest, then the longest. A kept
-  // text stays only where no identity reaches beyond it (a short API host cannot hide an address
-  // around it); an identity inside a kept text (a domain in the API host) stays.
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-    if (a.begin != b.begin) return a.begin < b.begin;
-    return a.end > b.end;
-  });
-  const auto pick = [&spans](int role, const std::vector<Span>& higher) {
-    std::vector<Span> picked;
-    std::size_t next_higher = 0;
-    std::size_t last_end = 0;
-    for (const Span& span : spans) {
-      if (span.role != role || span.begin < last_end) continue;
-      while (next_higher < higher.size() && higher[next_higher].end <= span.begin) ++next_higher;
-      if (next_higher < higher.size() && higher[next_higher].begin < span.end) continue;
-      picked.push_back(span);
-      last_end = span.end;
-    }
-    return picked;
+    spans_.push_back({begin, end, literal.kind, literal.kept ? 1 : 2});
   };
-  const std::vector<Span> removed_spans = pick(0, {});
-  std::vector<Span> kept_spans;
+  const LiteralMatcher& matcher = *matcher_;
+  if (ascii) {
+    // Folding an ASCII text lowers its letters and keeps every offset.
+    matcher.scan(lowered_, found);
+  } else {
+    // Folded and matched in one pass: where each folded byte came from is kept only as far back as
+    // the longest name reaches.
+    std::size_t window = 2;
+    while (window < matcher.longest() + 2) window *= 2;
+    origins_.assign(window, 0);
+    std::size_t* const origins = origins_.data();
+    const std::size_t mask = window - 1;
+    std::size_t folded_at = 0;  // bytes of the folded text so far
+    int state = 0;
+    // Names that end with folded byte `folded_at`, whose character ends before `end`; a name
+    // starts only where a character's folding starts.
+    const auto ends = [&](std::size_t end) {
+      matcher.ends_at(state, [&](int id, std::size_t size) {
+        const std::size_t begin = folded_at + 1 - size;
+        if (begin > 0 && origins[begin & mask] == origins[(begin - 1) & mask]) return;
+        found(id, origins[begin & mask], end);
+      });
+    };
+    char bytes[kMaxFoldedCharacter];
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size;) {
+      if (static_cast<unsigned char>(text[at]) < 0x80) {
+        origins[folded_at & mask] = at;
+        state = matcher.step(state, static_cast<unsigned char>(lowered_[at]));
+        if (state != 0) ends(at + 1);
+        ++folded_at;
+        ++at;
+        continue;
+      }
+      std::size_t length = 1;
+      const std::size_t count = fold_character(text, at, bytes, length);
+      for (std::size_t i = 0; i < count; ++i, ++folded_at) {
+        origins[folded_at & mask] = at;
+        state = matcher.step(state, static_cast<unsigned char>(bytes[i]));
+        // A name ends only where a character's folding ends.
+        if (state != 0 && i + 1 == count) ends(at + length);
+      }
+      at += length;
+    }
+  }
+  sort_spans_locked();
+  // Removed first, then kept, then identities; within each the earliest, then the longest.
+  pick_locked(0, {}, removed_spans_);
+  // A kept text stays only where no identity reaches beyond it (a short API host cannot hide an
+  // address around it); an identity inside a kept text (a domain in the API host) stays.
+  pick_locked(1, removed_spans_, candidates_);
+  kept_spans_.clear();
   {
-    std::vector<Span> candidates = pick(1, removed_spans);
     // One sweep: the identities that start before a kept span and end inside or after it, and
     // those that start inside it and end after it.
     std::size_t next = 0;
     std::size_t reach = 0;  // the furthest end of the identities that start before the kept span
-    for (const Span& kept : candidates) {
-      while (next < spans.size() && spans[next].begin < kept.begin) {
-        if (spans[next].role == 2) reach = std::max(reach, spans[next].end);
+    for (const Span& kept : candidates_) {
+      while (next < spans_.size() && spans_[next].begin < kept.begin) {
+        if (spans_[next].role == 2) reach = std::max(reach, spans_[next].end);
         ++next;
       }
       bool crossed = reach > kept.begin;
-      for (std::size_t i = next; i < spans.size() && spans[i].begin < kept.end && !crossed; ++i) {
-        crossed = spans[i].role == 2 && spans[i].end > kept.end;
+      for (std::size_t i = next; i < spans_.size() && spans_[i].begin < kept.end && !crossed; ++i) {
+        crossed = spans_[i].role == 2 && spans_[i].end > kept.end;
       }
-      if (!crossed) kept_spans.push_back(kept);
+      if (!crossed) kept_spans_.push_back(kept);
     }
   }
-  std::vector<Span> higher;
-  std::merge(removed_spans.begin(), removed_spans.end(), kept_spans.begin(), kept_spans.end(),
-             std::back_inserter(higher), [](const Span& a, const Span& b) { return a.begin < b.begin; });
-  const std::vector<Span> identities = pick(2, higher);
-  std::vector<Span> chosen;
-  std::merge(higher.begin(), higher.end(), identities.begin(), identities.end(), std::back_inserter(chosen),
-             [](const Span& a, const Span& b) { return a.begin < b.begin; });
-  return chosen;
+  const auto by_begin = [](const Span& a, const Span& b) { return a.begin < b.begin; };
+  higher_.clear();
+  std::merge(removed_spans_.begin(), removed_spans_.end(), kept_spans_.begin(), kept_spans_.end(),
+             std::back_inserter(higher_), by_begin);
+  pick_locked(2, higher_, identities_);
+  chosen_.clear();
+  std::merge(higher_.begin(), higher_.end(), identities_.begin(), identities_.end(), std::back_inserter(chosen_),
+             by_begin);
 }
 
 void Redactor::learn(std::string_view text) {
@@ -340,15 +253,18 @@ void Redactor::learn(std::string_view text) {
 
 std::string Redactor::redact(std::string_view text) {
   std::lock_guard lock(mutex_);
-  const std::vector<Span> spans = find_spans_locked(text);
+  find_spans_locked(text);
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
-  for (const Span& span : spans) {
+  for (const Span& span : chosen_) {
     if (span.role == 1) continue;
     out.append(text.substr(at, span.begin - at));
-    out +=
-        span.role == 0 ? std::string("***@") : token_locked(span.kind, text.substr(span.begin, span.end - span.begin));
+    if (span.role == 0) {
+      out += "***@";
+    } else {
+      tokens_.append_token(span.kind, text.substr(span.begin, span.end - span.begin), out);
+    }
     at = span.end;
   }
   out.append(text.substr(at));
@@ -357,15 +273,12 @@ std::string Redactor::redact(std::string_view text) {
 
 std::string Redactor::map_text() const {
   std::lock_guard lock(mutex_);
-  std::string text;
-  for (const auto& [token, value] : map_) text += token + "\t" + value + "\r\n";
-  return text;
+  return tokens_.map_text();
 }
 
 std::string Redactor::token_of(IdentityKind kind, const std::string& value) const {
   std::lock_guard lock(mutex_);
-  const auto found = tokens_.find(static_cast<char>('a' + static_cast<int>(kind)) + normalised(kind, value));
-  return found == tokens_.end() ? std::string() : found->second;
+  return tokens_.token_of(kind, value);
 }
 
 std::vector<std::pair<IdentityKind, std::string>> Redactor::identities() const {

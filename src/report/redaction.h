@@ -1,19 +1,20 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "report/redaction_tokens.h"
+#include "report/unicode_text.h"
 
 namespace sorrel {
 
-// What a token stands for; the token names the kind ("user-1", "host-1", "ip-3").
-enum class IdentityKind { user, host, domain, email, ip, mac, sid, device, device_id, network };
-
 class LiteralMatcher;
+struct IdentityMatch;
 
 // Replaces personal data in text by tokens, the same value by the same token for the life of the
 // object (one bundle). Two passes: the identities of the computer are gathered first (given by the
@@ -67,20 +68,35 @@ class Redactor {
     bool word_start;
     bool word_end;
   };
-  std::vector<Span> find_spans_locked(std::string_view text);
+  // The spans to act on, in text order, into chosen_.
+  void find_spans_locked(std::string_view text);
+  void sort_spans_locked();
+  void pick_locked(int role, const std::vector<Span>& higher, std::vector<Span>& picked) const;
   void add_literal_locked(IdentityKind kind, std::string_view value, bool kept, bool learned);
-  std::string token_locked(IdentityKind kind, std::string_view value);
 
   mutable std::mutex mutex_;
   std::vector<Literal> literals_;
   std::unordered_map<std::string, std::size_t> literal_index_;  // folded -> literals_
-  std::unique_ptr<LiteralMatcher> matcher_;                     // rebuilt when literals_ changed
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_set<std::string, TextHash, std::equal_to<>> learned_;  // texts already learned
+  std::unique_ptr<LiteralMatcher> matcher_;                             // rebuilt when literals_ changed
   bool matcher_stale_ = true;
-  std::unordered_map<std::string, std::string> tokens_;  // kind letter + normalised value -> token
-  std::map<int, int> counters_;
-  std::vector<std::pair<std::string, std::string>> map_;  // token, first value seen
+  TokenTable tokens_;
+  // Kept from one text to the next, so a text of one short line allocates next to nothing.
+  std::string lowered_;
+  std::vector<std::size_t> origins_;  // where recent folded bytes came from
+  std::unique_ptr<std::vector<IdentityMatch>> shapes_;
+  std::vector<std::pair<std::size_t, std::size_t>> removed_;
+  std::vector<Span> spans_;
+  std::vector<Span> removed_spans_;
+  std::vector<Span> candidates_;
+  std::vector<Span> kept_spans_;
+  std::vector<Span> higher_;
+  std::vector<Span> identities_;
+  std::vector<Span> chosen_;
 };
-
-std::string_view identity_kind_name(IdentityKind kind);
 
 }  // namespace sorrel

@@ -16,12 +16,6 @@ utf8proc_int32_t decode(std::string_view text, std::size_t at, std::size_t& leng
   return character;
 }
 
-void append_utf8(std::string& out, utf8proc_int32_t character) {
-  utf8proc_uint8_t buffer[4];
-  const utf8proc_ssize_t length = utf8proc_encode_char(character, buffer);
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
-}
-
 }  // namespace
 
 bool is_word_character(char32_t character) {
@@ -49,6 +43,42 @@ bool is_word_character(char32_t character) {
 
 FoldedText fold_text(std::string_view text) {
   FoldedText out;
+  fold_text(text, out);
+  return out;
+}
+
+std::size_t fold_character(std::string_view text, std::size_t at, char* out, std::size_t& length) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) {
+    out[0] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+    length = 1;
+    return 1;
+  }
+  const utf8proc_int32_t character = decode(text, at, length);
+  if (length == 0) {
+    out[0] = kInvalid;
+    length = 1;
+    return 1;
+  }
+  utf8proc_int32_t mapped[16];
+  int boundary = 0;
+  const utf8proc_ssize_t count = utf8proc_decompose_char(
+      character, mapped, 16, static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_DECOMPOSE), &boundary);
+  std::size_t written = 0;
+  const auto append = [&](utf8proc_int32_t one) {
+    written += static_cast<std::size_t>(utf8proc_encode_char(one, reinterpret_cast<utf8proc_uint8_t*>(out + written)));
+  };
+  if (count <= 0 || count > 16) {
+    append(character);
+  } else {
+    for (utf8proc_ssize_t i = 0; i < count; ++i) append(mapped[i]);
+  }
+  return written;
+}
+
+void fold_text(std::string_view text, FoldedText& out) {
+  out.folded.clear();
+  out.origin.clear();
   out.folded.reserve(text.size());
   out.origin.reserve(text.size() + 1);
   std::size_t at = 0;
@@ -60,29 +90,14 @@ FoldedText fold_text(std::string_view text) {
       ++at;
       continue;
     }
+    char folded_bytes[kMaxFoldedCharacter];
     std::size_t length = 0;
-    const utf8proc_int32_t character = decode(text, at, length);
-    if (length == 0) {
-      out.folded.push_back(kInvalid);
-      out.origin.push_back(static_cast<std::uint32_t>(at));
-      ++at;
-      continue;
-    }
-    utf8proc_int32_t mapped[16];
-    int boundary = 0;
-    const utf8proc_ssize_t count = utf8proc_decompose_char(
-        character, mapped, 16, static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_DECOMPOSE), &boundary);
-    const std::size_t before = out.folded.size();
-    if (count <= 0 || count > 16) {
-      append_utf8(out.folded, character);
-    } else {
-      for (utf8proc_ssize_t i = 0; i < count; ++i) append_utf8(out.folded, mapped[i]);
-    }
-    out.origin.resize(out.origin.size() + (out.folded.size() - before), static_cast<std::uint32_t>(at));
+    const std::size_t written = fold_character(text, at, folded_bytes, length);
+    out.folded.append(folded_bytes, written);
+    out.origin.resize(out.origin.size() + written, static_cast<std::uint32_t>(at));
     at += length;
   }
   out.origin.push_back(static_cast<std::uint32_t>(text.size()));
-  return out;
 }
 
 std::string folded(std::string_view text) { return fold_text(text).folded; }

@@ -22,6 +22,14 @@ struct FoldedText {
 
 // One pass over the text: the redactor's tokenizer, and the measure its speed is held to.
 FoldedText fold_text(std::string_view text);
+// The same into `out`, keeping its buffers.
+void fold_text(std::string_view text, FoldedText& out);
+
+// The folding of the character at `at` into `out` (room for kMaxFoldedCharacter bytes): how many
+// bytes it wrote, with `length` set to how many of the text it took. An invalid byte folds to 0xFF
+// and takes one. fold_text is this, character by character.
+inline constexpr std::size_t kMaxFoldedCharacter = 64;
+std::size_t fold_character(std::string_view text, std::size_t at, char* out, std::size_t& length);
 
 // The folded form of a short text, such as a name to look for.
 std::string folded(std::string_view text);

@@ -3,13 +3,17 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "controller/sorrel_support_tool_controller.h"
@@ -253,10 +257,11 @@ class WritingGatherer : public LogGathererInterface {
 class GatedProbes : public FakeProbes {
  public:
   std::shared_future<void> gate;
+  bool gate_every = false;  // else only the security probe's
 
  protected:
   Value answer(const std::string& section, Probe probe) const override {
-    if (section == "security_info") gate.wait();
+    if (gate_every || section == "security_info") gate.wait();
     return FakeProbes::answer(section, probe);
   }
 };
@@ -284,6 +289,66 @@ TEST(SideBySide, ProgressWaitsForTheSlowStep) {
   EXPECT_DOUBLE_EQ(view->statuses.back().fraction, 4.0 / 16.0);  // TLS and event logs on
   EXPECT_EQ(view->lines.back(), "Time sync: Unknown");
   EXPECT_FALSE(controller->collected_data().snapshot().contains("bluetooth_info"));
+  open.set_value();
+  run.join();
+  view->drain();
+  EXPECT_EQ(view->statuses.back().text, "Complete!");
+}
+
+// Every probe and export waits at one gate, so only the first four of the start order begin.
+class GatedGatherer : public WritingGatherer {
+ public:
+  std::shared_future<void> gate;
+  mutable std::atomic<int> started{0};
+  std::pair<bool, bool> export_event_logs(const std::string& folder, const CollectionParams& params,
+                                          const LineSink& log) const override {
+    ++started;
+    gate.wait();
+    return WritingGatherer::export_event_logs(folder, params, log);
+  }
+};
+
+// The run lasts as long as its longest chain only when that chain starts at once: the network's
+// and the security probe's commands and the two exports take the four places, whatever comes first
+// in the table.
+TEST(SideBySide, TheLongestChainsStartFirst) {
+  TempDir dir;
+  auto view = std::make_shared<RecordingView>();
+  view->options.output_path = (dir.path() / "out").string();
+  std::promise<void> open;
+  const std::shared_future<void> gate = open.get_future().share();
+  auto probes = std::make_shared<GatedProbes>();
+  probes->gate = gate;
+  probes->gate_every = true;
+  std::mutex mutex;
+  std::vector<std::string> started;
+  probes->on_probe = [&](const std::string& section) {
+    std::lock_guard lock(mutex);
+    started.push_back(section);
+  };
+  auto gatherer = std::make_shared<GatedGatherer>();
+  gatherer->gate = gate;
+  ControllerServices services;
+  services.probes = probes;
+  services.gatherer = gatherer;
+  services.writer = std::make_shared<FakeWriter>();
+  auto controller = std::make_shared<SorrelSupportToolController>(view->ports(), services);
+  const CollectionParams params = controller->collect().prepare_collection();
+  ASSERT_TRUE(params.export_app_logs && params.export_sec_logs);
+  std::thread run([&] { controller->collect().collect_diagnostics(params); });
+  const auto begun = [&] {
+    std::lock_guard lock(mutex);
+    return started.size() + static_cast<std::size_t>(gatherer->started.load());
+  };
+  for (int wait = 0; wait < 500 && begun() < 4; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a fifth, which must not come
+  {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> first = started;
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<std::string>{"network_info", "security_info"}));
+  }
+  EXPECT_EQ(gatherer->started.load(), 2);
   open.set_value();
   run.join();
   view->drain();

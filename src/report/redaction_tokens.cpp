@@ -1,0 +1,167 @@
+#include "report/redaction_tokens.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+
+#include "report/unicode_text.h"
+
+namespace sorrel {
+namespace {
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hex_value(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The 8 groups of an IPv6 address ("0:0:...:1"), so every spelling of one address shares a key;
+// false for a text that is not one (an IPv4 tail, groups too wide), whose spelling is then the key.
+bool ipv6_key(std::string_view text, std::string& key) {
+  std::array<unsigned, 8> head{};
+  std::array<unsigned, 8> tail{};
+  std::size_t heads = 0;
+  std::size_t tails = 0;
+  bool gap = false;
+  unsigned group = 0;
+  std::size_t digits = 0;
+  const auto flush = [&] {
+    if (gap ? tails == 8 : heads == 8) return false;
+    (gap ? tail[tails++] : head[heads++]) = group;
+    group = 0;
+    digits = 0;
+    return true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ':') {
+      if (digits > 0 && !flush()) return false;
+      if (i + 1 < text.size() && text[i + 1] == ':') {
+        if (gap) return false;
+        gap = true;
+        ++i;
+      }
+    } else if (is_hex(c) && digits < 4) {
+      group = group * 16 + static_cast<unsigned>(hex_value(c));
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (digits > 0 && !flush()) return false;
+  if (heads + tails > 8) return false;
+  const std::size_t zeros = 8 - heads - tails;
+  char buffer[8];
+  const auto append = [&](unsigned value) {
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    key.append(buffer, result.ptr);
+    key.push_back(':');
+  };
+  for (std::size_t i = 0; i < heads; ++i) append(head[i]);
+  for (std::size_t i = 0; i < zeros; ++i) append(0);
+  for (std::size_t i = 0; i < tails; ++i) append(tail[i]);
+  return true;
+}
+
+}  // namespace
+
+std::string_view identity_kind_name(IdentityKind kind) {
+  switch (kind) {
+    case IdentityKind::user: return "user";
+    case IdentityKind::host: return "host";
+    case IdentityKind::domain: return "domain";
+    case IdentityKind::email: return "email";
+    case IdentityKind::ip: return "ip";
+    case IdentityKind::mac: return "mac";
+    case IdentityKind::sid: return "sid";
+    case IdentityKind::device: return "device";
+    case IdentityKind::device_id: return "device-id";
+    case IdentityKind::network: return "network";
+  }
+  return "value";
+}
+
+void normalise_value(IdentityKind kind, std::string_view value, std::string& key) {
+  key.assign(1, static_cast<char>('a' + static_cast<int>(kind)));
+  if (kind == IdentityKind::mac) {
+    for (const char c : value) {
+      if (is_hex(c)) key += static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
+    }
+    return;
+  }
+  if (kind == IdentityKind::ip && value.find(':') != std::string_view::npos) {
+    const std::size_t start = key.size();
+    if (ipv6_key(value, key)) return;
+    key.resize(start);
+    key.append(value);
+    return;
+  }
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (const char c : value) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return;
+  }
+  key += folded(value);
+}
+
+std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t index = slots_[slot];
+    if (index == 0) return slot;
+    const Entry& entry = entries_[index - 1];
+    if (entry.hash == hash && std::string_view(keys_).substr(entry.key_at, entry.key_size) == key) return slot;
+  }
+}
+
+void TokenTable::grow() {
+  std::vector<std::uint32_t> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t slot = entries_[i].hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+void TokenTable::append_token(IdentityKind kind, std::string_view value, std::string& out) {
+  normalise_value(kind, value, key_);
+  const std::uint64_t hash = std::hash<std::string_view>{}(key_);
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  const std::size_t slot = slot_of(key_, hash);
+  if (slots_[slot] == 0) {
+    entries_.push_back({hash, keys_.size(), values_.size(), static_cast<std::uint32_t>(key_.size()),
+                        static_cast<std::uint32_t>(value.size()), ++counters_[static_cast<std::size_t>(kind)], kind});
+    keys_ += key_;
+    values_ += value;
+    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+  }
+  const Entry& entry = entries_[slots_[slot] - 1];
+  out += identity_kind_name(entry.kind);
+  out += '-';
+  char number[12];
+  out.append(number, std::to_chars(number, number + sizeof number, entry.number).ptr);
+}
+
+std::string TokenTable::token_of(IdentityKind kind, std::string_view value) const {
+  if (slots_.empty()) return {};
+  std::string key;
+  normalise_value(kind, value, key);
+  const std::uint32_t index = slots_[slot_of(key, std::hash<std::string_view>{}(key))];
+  if (index == 0) return {};
+  std::string token;
+  const Entry& entry = entries_[index - 1];
+  return std::string(identity_kind_name(entry.kind)) + "-" + std::to_string(entry.number);
+}
+
+std::string TokenTable::map_text() const {
+  std::string text;
+  for (const Entry& entry : entries_) {
+    text += identity_kind_name(entry.kind);
+    text += '-';
+    text += std::to_string(entry.number);
+    text += '\t';
+    text.append(values_, entry.value_at, entry.value_size);
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace sorrel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorrel {
+
+// What a token stands for; the token names the kind ("user-1", "host-1", "ip-3").
+enum class IdentityKind { user, host, domain, email, ip, mac, sid, device, device_id, network };
+
+std::string_view identity_kind_name(IdentityKind kind);
+
+// The tokens of one bundle: each value gets "kind-N" once, shared by every spelling of it (letter
+// case, an IPv6 address's zeros, a MAC's separators). Open addressing over two arenas of text, so
+// a line of 300,000 new addresses costs no allocation per token. Not thread-safe.
+class TokenTable {
+ public:
+  // Appends the token of `value` to `out`, making it when the value is new.
+  void append_token(IdentityKind kind, std::string_view value, std::string& out);
+  // The token of `value`, or empty when it has none.
+  std::string token_of(IdentityKind kind, std::string_view value) const;
+  // "token<TAB>value" lines in token order, each value as first seen.
+  std::string map_text() const;
+
+ private:
+  struct Entry {
+    std::uint64_t hash;
+    std::size_t key_at;
+    std::size_t value_at;
+    std::uint32_t key_size;
+    std::uint32_t value_size;
+    std::uint32_t number;
+    IdentityKind kind;
+  };
+  // The slot of `key` (hash `hash`): its entry's, or the empty one where it would go.
+  std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
+  void grow();
+
+  std::string keys_;    // normalised values, one after another
+  std::string values_;  // the values as first seen
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free
+  std::array<std::uint32_t, 10> counters_{};
+  std::string key_;  // scratch
+};
+
+// The form under which two spellings of one value share a token, into `key` (replaced).
+void normalise_value(IdentityKind kind, std::string_view value, std::string& key);
+
+}  // namespace sorrel
