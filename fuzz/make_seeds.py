@@ -98,6 +98,15 @@ def seeds():
                           b'{"credential_provider_conflicts": [' + b",".join([b'{"name": "=x"}'] * 1200) + b"]}}",
     }
     yield "fuzz_triage_archive", triage_archives()
+    log = b"03/07/2025 02:05:09 PM - Hostname: PC-1\r\n"
+    product = b"03/14/24 09:26:54 [1](2) [Error] e\r\n"
+    yield "fuzz_bundle", {
+        # Past the 1 MB budget from a few kilobytes; many entries; names that are not paths.
+        "bomb": zip_of({"SorrelSupport.log": log, "Sorrel.Log": product + b"\0" * (8 << 20)}),
+        "many-entries": zip_of({"SorrelSupport.log": log, **{"e%d.txt" % i: b"x\r\n" for i in range(3000)}}),
+        "names": zip_of({"SorrelSupport.log": log, "../../up.txt": product, "\x1b[31m.log": product,
+                         "C:\\x\\..\\d.txt": product}),
+    }
 
 
 def main():

@@ -5,7 +5,8 @@
 #                                      fuzz_command_line fuzz_powershell_records fuzz_display_form
 #                                      fuzz_registry_data fuzz_time_service fuzz_code_page
 #                                      fuzz_machine_json fuzz_log_index fuzz_log_copy_rule
-#                                      fuzz_redaction fuzz_triage_outcome fuzz_triage_archive)
+#                                      fuzz_redaction fuzz_triage_outcome fuzz_triage_archive
+#                                      fuzz_bundle)
 #        fuzz/run.sh --replay-seeds
 # Seeds: the committed corpus fuzz/corpus/TARGET and the deep and long inputs that
 # fuzz/make_seeds.py writes into build-fuzz/seeds/TARGET (replayed before a run, not mutated). New
@@ -15,9 +16,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=(fuzz_reg_file fuzz_user_datetime fuzz_log_file fuzz_command_line fuzz_powershell_records
   fuzz_display_form fuzz_registry_data fuzz_time_service fuzz_code_page fuzz_machine_json fuzz_log_index
-  fuzz_log_copy_rule fuzz_redaction fuzz_triage_outcome fuzz_triage_archive)
+  fuzz_log_copy_rule fuzz_redaction fuzz_triage_outcome fuzz_triage_archive fuzz_bundle)
 usage() {
-  sed -n '4,10p' "$0" >&2
+  sed -n '4,11p' "$0" >&2
   exit 2
 }
 # Large enough for the generated seeds (lines of 2 MiB, nesting 100,000 deep).

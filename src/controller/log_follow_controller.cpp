@@ -22,8 +22,9 @@ void LogViewerController::set_log_follow(bool on) {
 
 void LogViewerController::check_followed_log() {
   // A look starts from the lines on screen: none while a load or filtering is still on its way.
+  // A bundle's entry never grows: only a file is followed.
   if (!log_follow_ || log_follow_busy_ || log_load_running_ || !log_all_lines_ || log_loaded_path_.empty() ||
-      log_filter_shown_ != log_filter_generation_)
+      log_loaded_from_bundle_ || log_filter_shown_ != log_filter_generation_)
     return;
   log_follow_busy_ = true;
   std::weak_ptr<LogViewerController> self = weak_from_this();
@@ -70,7 +71,7 @@ void LogViewerController::check_followed_log() {
         case FollowStep::Kind::restart:
           view->show_log_feedback(platform::last_path_component(path) +
                                   " was truncated or replaced: reloaded from the start");
-          controller->start_log_load(path, controller->log_loaded_name_);
+          controller->start_log_load({path, controller->log_loaded_name_, std::nullopt});
           break;
         case FollowStep::Kind::missing:
           if (!controller->log_follow_missing_said_) {

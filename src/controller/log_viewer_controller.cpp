@@ -63,7 +63,36 @@ std::string write_lines(const std::string& path, const ShownLogLines& lines) {
 
 // The load with its progress posted now and then, and the first screen of a larger file as soon
 // as its first block is read; nullptr when cancelled.
-std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::string& name,
+using LoadLines =
+    std::function<std::shared_ptr<const LogIndex>(const LogIndex::LoadOptions&, const LogIndex::FirstLines&)>;
+
+// The lines of one bundle entry, inflated as they are indexed; a bundle that cannot be read, or
+// no longer holds the entry, gives the one error record.
+std::shared_ptr<const LogIndex> load_bundle_entry(const std::string& path, std::uint64_t entry_index,
+                                                  const LogIndex::LoadOptions& options,
+                                                  const LogIndex::FirstLines& first_lines) {
+  const std::string bundle_name = platform::last_path_component(path);
+  try {
+    const report::Bundle bundle = report::Bundle::open(path);
+    const auto& entries = bundle.entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const report::Bundle::Entry& e) { return e.index == entry_index; });
+    if (entry == entries.end()) return LogIndex::error_only(bundle_name + ": the entry is no longer there");
+    report::Bundle::Stream stream = bundle.stream(*entry);
+    const auto size = bundle.declared_size(*entry);
+    return LogIndex::load_stream(
+        report::shown_entry_name(entry->name) + " in " + bundle_name,
+        [&](char* data, std::size_t wanted) { return stream.read(data, wanted); },
+        size ? std::optional<std::size_t>(
+                   static_cast<std::size_t>(std::min<std::uint64_t>(*size, LogViewerController::BUNDLE_LOG_BUDGET)))
+             : std::nullopt,
+        LogViewerController::BUNDLE_LOG_BUDGET, options, first_lines);
+  } catch (const report::BundleError& failure) {
+    return LogIndex::error_only(bundle_name + ": " + failure.what());
+  }
+}
+
+std::shared_ptr<const LogIndex> load_index(const LoadLines& load_lines, const std::string& name,
                                            const std::shared_ptr<UiPoster>& poster,
                                            const std::shared_ptr<LogViewerView>& view,
                                            const std::function<void(ShownLogLines)>& preview_ready,
@@ -87,7 +116,7 @@ std::shared_ptr<const LogIndex> load_index(const std::string& path, const std::s
     }
     return !cancel->load();
   };
-  return LogIndex::load(path, options, first_lines);
+  return load_lines(options, first_lines);
 }
 
 // Bars enough for a day in quarter hours, or a month in 6-hour steps.
@@ -123,27 +152,74 @@ void LogViewerController::load_current_sorrel_log() {
 }
 
 void LogViewerController::add_and_load_log(const std::string& path) {
-  const std::string name = history_entry(path);
-  std::vector<std::string> names;
-  for (const auto& entry : log_history_) names.push_back(entry.name);
-  view_->set_log_file_choices(names, name);
-  start_log_load(path, name);
+  const LogHistoryEntry source = history_entry(path);
+  show_choices(source.name);
+  start_log_load(source);
 }
 
-std::string LogViewerController::history_entry(const std::string& path) {
+bool LogViewerController::open_bundle(const std::string& path) {
+  try {
+    add_bundle_logs(path, report::Bundle::open(path));
+    return true;
+  } catch (const report::BundleError& failure) {
+    view_->show_bundle_problem("Cannot open the bundle '" + platform::last_path_component(path) +
+                               "': " + failure.what());
+  } catch (const std::bad_alloc&) {
+    view_->show_bundle_problem("Cannot open the bundle '" + platform::last_path_component(path) +
+                               "': not enough memory");
+  }
+  return false;
+}
+
+bool LogViewerController::browse_bundle() {
+  const platform::SystemFacts& facts = *context_->services.host.facts;
+  const auto chosen = view_->choose_bundle_file(program_data_or_default(facts));
+  return chosen && open_bundle(*chosen);
+}
+
+void LogViewerController::add_bundle_logs(const std::string& path, const report::Bundle& bundle) {
+  std::optional<LogHistoryEntry> first;
+  std::optional<LogHistoryEntry> product_log;
+  for (const report::Bundle::Entry& entry : bundle.text_entries()) {
+    const LogHistoryEntry& added = history_entry(path, entry.index, report::shown_entry_name(entry.name));
+    if (!first) first = added;
+    if (!product_log && iequals_ascii(platform::last_path_component(entry.name), "Sorrel.Log")) product_log = added;
+  }
+  const std::optional<LogHistoryEntry>& shown = product_log ? product_log : first;
+  show_choices(shown ? shown->name : std::string());
+  if (shown) start_log_load(*shown);
+}
+
+void LogViewerController::show_choices(const std::string& shown) {
+  std::vector<std::string> names;
+  for (const auto& entry : log_history_) names.push_back(entry.name);
+  view_->set_log_file_choices(names, shown);
+}
+
+const LogViewerController::LogHistoryEntry& LogViewerController::history_entry(const std::string& path,
+                                                                               std::optional<std::uint64_t> entry,
+                                                                               const std::string& entry_name) {
   const auto known = std::find_if(log_history_.begin(), log_history_.end(),
-                                  [&](const LogHistoryEntry& entry) { return entry.path == path; });
-  if (known != log_history_.end()) return known->name;
+                                  [&](const LogHistoryEntry& e) { return e.path == path && e.entry == entry; });
+  if (known != log_history_.end()) return *known;
   const auto taken = [&](const std::string& candidate) {
     return std::any_of(log_history_.begin(), log_history_.end(),
-                       [&](const LogHistoryEntry& entry) { return entry.name == candidate; });
+                       [&](const LogHistoryEntry& e) { return e.name == candidate; });
   };
   const std::string base = platform::last_path_component(path);
-  std::string name = base;
-  if (taken(name)) name = base + "  (" + parent_name(path) + ")";
-  if (taken(name)) name = base + "  (" + path + ")";
-  log_history_.push_back({path, name});
-  return name;
+  std::string name;
+  if (entry) {
+    name = entry_name + " (" + base + ")";
+    if (taken(name)) name = entry_name + " (" + path + ")";
+    // Two entries of one name in one bundle.
+    for (int copy = 2; taken(name); ++copy) name = entry_name + " #" + std::to_string(copy) + " (" + base + ")";
+  } else {
+    name = base;
+    if (taken(name)) name = base + "  (" + parent_name(path) + ")";
+    if (taken(name)) name = base + "  (" + path + ")";
+  }
+  log_history_.push_back({path, name, entry});
+  return log_history_.back();
 }
 
 void LogViewerController::remember_logs(const std::vector<std::string>& paths) {
@@ -152,19 +228,20 @@ void LogViewerController::remember_logs(const std::vector<std::string>& paths) {
     if (std::filesystem::is_regular_file(path_from_utf8(path), error)) history_entry(path);
   }
   if (log_history_.empty()) return;
-  std::vector<std::string> names;
-  for (const auto& entry : log_history_) names.push_back(entry.name);
-  view_->set_log_file_choices(names, "");
+  show_choices("");
 }
 
 void LogViewerController::on_log_file_selected(const std::string& choice) {
   const auto entry = std::find_if(log_history_.begin(), log_history_.end(),
                                   [&](const LogHistoryEntry& e) { return e.name == choice; });
   if (entry == log_history_.end()) return;
-  start_log_load(entry->path, entry->name);
+  start_log_load(*entry);
 }
 
-void LogViewerController::start_log_load(const std::string& path, const std::string& name) {
+void LogViewerController::start_log_load(const LogHistoryEntry& source) {
+  const std::string path = source.path;
+  const std::string name = source.name;
+  const std::optional<std::uint64_t> bundle_entry = source.entry;
   // A newer load makes an older one pointless: cancel it, and drop whatever it still posts.
   if (log_load_cancel_) log_load_cancel_->store(true);
   auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -180,21 +257,27 @@ void LogViewerController::start_log_load(const std::string& path, const std::str
       if (controller && !cancel->load()) controller->render_preview(shown, keyword);
     });
   };
-  auto work = [self, poster = poster_, view = view_, path, name, cancel, generation, settings, preview_ready] {
+  auto work = [self, poster = poster_, view = view_, path, name, bundle_entry, cancel, generation, settings,
+               preview_ready] {
     std::shared_ptr<const LogIndex> index;
     try {
-      index = load_index(path, name, poster, view, preview_ready, cancel, settings);
+      const LoadLines load_lines = [&](const LogIndex::LoadOptions& options, const LogIndex::FirstLines& first) {
+        return bundle_entry ? load_bundle_entry(path, *bundle_entry, options, first)
+                            : LogIndex::load(path, options, first);
+      };
+      index = load_index(load_lines, name, poster, view, preview_ready, cancel, settings);
     } catch (...) {
       // Nothing may end the process from a worker: the failure is the log's last record.
       index = LogIndex::error_only(exception_text(std::current_exception()));
     }
     if (!index) return;
-    poster->post([self, index = std::move(index), generation, path, name] {
+    poster->post([self, index = std::move(index), generation, path, name, bundle_entry] {
       const auto controller = self.lock();
       if (!controller || generation != controller->log_load_generation_) return;
       controller->log_load_running_ = false;
       controller->log_loaded_path_ = path;
       controller->log_loaded_name_ = name;
+      controller->log_loaded_from_bundle_ = bundle_entry.has_value();
       controller->log_follow_missing_said_ = false;
       controller->log_all_lines_ = index;
       controller->apply_log_filters();

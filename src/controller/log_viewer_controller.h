@@ -13,6 +13,7 @@
 #include "logs/local_date_time.h"
 #include "logs/log_filter.h"
 #include "logs/log_index.h"
+#include "report/bundle.h"
 
 namespace sorrel {
 
@@ -23,9 +24,12 @@ namespace sorrel {
 class LogViewerController : public std::enable_shared_from_this<LogViewerController> {
  public:
   struct LogHistoryEntry {
-    std::string path;
+    std::string path;  // the file, or the bundle that holds the entry
     std::string name;
+    std::optional<std::uint64_t> entry;  // the bundle's entry, for a log read from a bundle
   };
+  // The most of one bundle entry the viewer takes, counted as it inflates.
+  static constexpr std::size_t BUNDLE_LOG_BUDGET = std::size_t{256} << 20;
 
   LogViewerController(std::shared_ptr<ControllerContext> context, std::shared_ptr<UiPoster> poster,
                       std::shared_ptr<LogViewerView> view);
@@ -35,6 +39,14 @@ class LogViewerController : public std::enable_shared_from_this<LogViewerControl
   void load_current_sorrel_log();
   void add_and_load_log(const std::string& path);
   void on_log_file_selected(const std::string& choice);
+  // Opens the support bundle at `path` read-only and adds its logs as below; a bundle that cannot
+  // be read is named in one message and changes nothing. False then.
+  bool open_bundle(const std::string& path);
+  // The same for a bundle the user chooses; false when none was opened.
+  bool browse_bundle();
+  // Adds the text entries of the bundle at `path` to the history as "<entry> (<bundle name>)" and
+  // loads its "Sorrel.Log" (else its first text entry). The bundle is read, never extracted.
+  void add_bundle_logs(const std::string& path, const report::Bundle& bundle);
   // Puts files of an earlier session into the history, without loading any; missing ones are left out.
   void remember_logs(const std::vector<std::string>& paths);
   void apply_log_filters();
@@ -68,9 +80,11 @@ class LogViewerController : public std::enable_shared_from_this<LogViewerControl
   const std::string& log_loaded_path() const { return log_loaded_path_; }
 
  private:
-  void start_log_load(const std::string& path, const std::string& name);
-  // The history's name of `path`, added to the history when new.
-  std::string history_entry(const std::string& path);
+  void start_log_load(const LogHistoryEntry& source);
+  // The history's entry of `path` (and of its bundle entry), added to the history when new.
+  const LogHistoryEntry& history_entry(const std::string& path, std::optional<std::uint64_t> entry = std::nullopt,
+                                       const std::string& entry_name = {});
+  void show_choices(const std::string& shown);
   void show_history(const std::string& shown);
   // Give the view the lines to show, remembering them for the steps and jumps.
   void render(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword);
@@ -92,6 +106,7 @@ class LogViewerController : public std::enable_shared_from_this<LogViewerControl
   ShownLogLines shown_;  // the lines in the text area now
   std::string log_loaded_path_;
   std::string log_loaded_name_;
+  bool log_loaded_from_bundle_ = false;
   LogFilterSettings log_applied_filters_;  // the settings of the last filtering
   std::uint64_t log_load_generation_ = 0;
   bool log_load_running_ = false;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "common/utf8.h"
@@ -139,6 +141,17 @@ class LogIndexBuilder {
   std::size_t open_start_ = 0;
 };
 
+// Where a load's bytes come from: a file of known size, or a stream with a size hint and a limit.
+struct LogIndex::Feed {
+  std::optional<std::size_t> size;  // exact, for a file
+  std::size_t hint = 0;             // a first capacity, for a stream
+  std::size_t limit = std::numeric_limits<std::size_t>::max() / 2;
+  std::function<std::unique_ptr<ReadAhead>(char*, std::size_t, std::size_t, bool, std::size_t)> reader;
+  std::function<std::string(const ReadAhead::Progress&)> failure;
+  std::function<std::string(std::size_t, std::size_t)> shrank;
+  std::function<std::string()> cut;
+};
+
 namespace {
 
 std::string failure_text(int error, const std::string& path) {
@@ -198,76 +211,118 @@ void LogIndex::publish() {
 
 std::shared_ptr<const LogIndex> LogIndex::load_lines(const std::string& path, const LoadOptions& options,
                                                      const FirstLines& first_lines) {
+  int open_error = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      platform::open_regular_file(path_from_utf8(path), open_error), &std::fclose);
+  if (!file) {
+    // A FIFO or a device would block or never end.
+    return error_only(open_error == 0 ? "not a regular file: '" + path + "'" : failure_text(open_error, path));
+  }
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // the blocks go straight into the text
+  const auto size = platform::open_file_size(file.get());
+  Feed feed;
+  feed.size = size ? std::optional<std::size_t>(static_cast<std::size_t>(*size)) : std::nullopt;
+  feed.reader = [&](char* buffer, std::size_t capacity, std::size_t block, bool threaded, std::size_t start) {
+    return std::make_unique<ReadAhead>(file.get(), buffer, capacity, block, threaded, start);
+  };
+  feed.failure = [&](const ReadAhead::Progress& read) {
+    return failure_text(read.error != 0 ? read.error : EIO, path);
+  };
+  feed.shrank = [&](std::size_t expected, std::size_t got) {
+    return "the file shrank while it was read (" + std::to_string(expected) + " bytes when opened, " +
+           std::to_string(got) + " read): '" + path + "'";
+  };
+  return load_feed(feed, options, first_lines);
+}
+
+std::shared_ptr<const LogIndex> LogIndex::load_stream(const std::string& name, const Pull& pull,
+                                                      std::optional<std::size_t> size_hint, std::size_t budget,
+                                                      const LoadOptions& options, const FirstLines& first_lines) {
+  try {
+    Feed feed;
+    // A hint is believed only up to the budget, and one byte more tells a stream cut there.
+    feed.hint = std::min(size_hint.value_or(std::size_t{1} << 20), budget) + 1;
+    feed.limit = budget;
+    feed.reader = [&](char* buffer, std::size_t capacity, std::size_t block, bool threaded, std::size_t start) {
+      return std::make_unique<ReadAhead>(pull, buffer, capacity, block, threaded, start);
+    };
+    feed.failure = [&](const ReadAhead::Progress& read) { return read.message + ": '" + name + "'"; };
+    feed.cut = [&] { return name + " read only to its first " + std::to_string(budget >> 20) + " MB"; };
+    return load_feed(feed, options, first_lines);
+  } catch (const std::bad_alloc&) {
+    return error_only(failure_text(ENOMEM, name));
+  } catch (const std::exception& failure) {
+    return error_only(failure.what());
+  }
+}
+
+std::shared_ptr<const LogIndex> LogIndex::load_feed(const Feed& feed, const LoadOptions& options,
+                                                    const FirstLines& first_lines) {
   auto index = std::make_shared<LogIndex>();
   Storage& store = *index->storage_;
   LogIndexBuilder builder(*index);
   const std::size_t block = std::max<std::size_t>(options.block_size, 1);
   std::string failure;
 
-  int open_error = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-      platform::open_regular_file(path_from_utf8(path), open_error), &std::fclose);
-  bool size_error = false;
-  std::size_t capacity = 0;
-  if (!file) {
-    // A FIFO or a device would block or never end.
-    failure = open_error == 0 ? "not a regular file: '" + path + "'" : failure_text(open_error, path);
-  } else {
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);  // the blocks go straight into the text
-    const auto size = platform::open_file_size(file.get());
-    size_error = !size;
-    capacity = size ? static_cast<std::size_t>(*size) : block;
-  }
-
-  std::size_t read_total = 0;  // bytes read from the file and handed on, at their places in the buffer
-  if (failure.empty()) {
-    // Room after the file for lines a follow appends, so that they go in place; room not yet
-    // written to is address space, not memory.
-    const std::size_t room = std::min<std::size_t>(capacity / 8, std::size_t{64} << 20) + (std::size_t{64} << 10);
-    store.text.reset(new char[capacity + room]);
-    // A larger file is read on a thread of its own while the part before is indexed.
-    auto reader =
-        std::make_unique<ReadAhead>(file.get(), store.text.get(), capacity, block, !size_error && capacity > block);
-    bool first_block = true;
-    while (true) {
-      const ReadAhead::Progress read = reader->wait_beyond(read_total);
-      if (read.read == read_total) {
-        if (size_error && !read.short_read && !read.failed) {
-          // The size was not known: the buffer is full, more may follow.
-          capacity = capacity * 2 + block;
-          std::unique_ptr<char[]> bigger(new char[capacity + room]);
-          std::memcpy(bigger.get(), store.text.get(), read_total);
-          store.text = std::move(bigger);
-          reader = std::make_unique<ReadAhead>(file.get(), store.text.get(), capacity, block, false, read_total);
-          continue;
+  const bool size_error = !feed.size;
+  std::size_t capacity = feed.size ? *feed.size : std::min(feed.limit + 1, std::max(feed.hint, block));
+  // Room after the text for lines a follow appends, so that they go in place; room not yet
+  // written to is address space, not memory.
+  const std::size_t room = std::min<std::size_t>(capacity / 8, std::size_t{64} << 20) + (std::size_t{64} << 10);
+  store.text.reset(new char[capacity + room]);
+  // A larger text is read on a thread of its own while the part before is indexed.
+  auto reader = feed.reader(store.text.get(), capacity, block, (feed.size || feed.hint != 0) && capacity > block, 0);
+  std::size_t read_total = 0;  // bytes read and handed on, at their places in the buffer
+  bool first_block = true;
+  bool cut = false;
+  while (true) {
+    const ReadAhead::Progress read = reader->wait_beyond(read_total);
+    if (read.read == read_total) {
+      if (size_error && !read.short_read && !read.failed) {
+        if (read_total > feed.limit) {
+          cut = true;
+          read_total = feed.limit;
+          break;
         }
-        if (read.failed) {
-          failure = failure_text(read.error != 0 ? read.error : EIO, path);
-        } else if (!size_error && read_total < capacity) {
-          // Cut short by someone else: the last line may be torn, so say so after it.
-          failure = "the file shrank while it was read (" + std::to_string(capacity) + " bytes when opened, " +
-                    std::to_string(read_total) + " read): '" + path + "'";
-        }
-        break;
+        // The size was not known: the buffer is full, more may follow.
+        capacity = std::min(capacity * 2 + block, feed.limit + 1);
+        std::unique_ptr<char[]> bigger(new char[capacity + room]);
+        std::memcpy(bigger.get(), store.text.get(), read_total);
+        store.text = std::move(bigger);
+        reader = feed.reader(store.text.get(), capacity, block, false, read_total);
+        continue;
       }
-      read_total = std::min(read.read, read_total + block);
-      builder.take(read_total, false);
-      if (first_block) {
-        builder.reserve_for(capacity);
-        first_block = false;
-        if (first_lines && read_total == block && read_total < capacity) {
-          const std::string_view checked(store.text.get(), builder.valid_end());
-          const auto last_break = checked.find_last_of("\r\n");
-          if (last_break != std::string_view::npos) first_lines(checked.substr(0, last_break + 1));
-        }
+      if (read.failed) {
+        failure = feed.failure(read);
+      } else if (!size_error && read_total < capacity) {
+        // Cut short by someone else: the last line may be torn, so say so after it.
+        failure = feed.shrank(capacity, read_total);
       }
-      if (options.progress && !options.progress(capacity == 0 ? 1.0 : double(read_total) / double(capacity)))
-        return nullptr;
+      break;
     }
-    reader.reset();
-    builder.take(read_total, true);
-    store.text_capacity = capacity + room;
+    // The byte past the limit only tells that there is more: it is not indexed.
+    read_total = std::min({read.read, read_total + block, feed.limit});
+    builder.take(read_total, false);
+    if (first_block) {
+      builder.reserve_for(capacity);
+      first_block = false;
+      if (first_lines && read_total == block && read_total < capacity) {
+        const std::string_view checked(store.text.get(), builder.valid_end());
+        const auto last_break = checked.find_last_of("\r\n");
+        if (last_break != std::string_view::npos) first_lines(checked.substr(0, last_break + 1));
+      }
+    }
+    if (options.progress && !options.progress(capacity == 0 ? 1.0 : double(read_total) / double(capacity)))
+      return nullptr;
+    if (read_total == feed.limit && read.read > feed.limit) {
+      cut = true;
+      break;
+    }
   }
+  reader.reset();
+  builder.take(read_total, true);
+  store.text_capacity = capacity + room;
+  if (cut) failure = feed.cut();
 
   if (!failure.empty()) {
     index->add_error_record(failure, builder.valid_end());

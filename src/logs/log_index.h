@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ class LogIndex {
   static std::shared_ptr<const LogIndex> load(const std::string& path, const LoadOptions& options,
                                               const FirstLines& first_lines = {});
   static std::shared_ptr<const LogIndex> load(const std::string& path) { return load(path, LoadOptions{}); }
+  // Up to `size` next bytes of a stream into `data`, 0 at its end; throws std::exception on failure.
+  using Pull = std::function<std::size_t(char* data, std::size_t size)>;
+  // The same from a stream (an archive entry) named `name` in messages, of which at most `budget`
+  // bytes are taken, counted as they come: more ends the lines with the record "[ERROR reading log]
+  // <name> read only to its first <budget> MB". `size_hint` sizes the first buffer, up to the budget.
+  static std::shared_ptr<const LogIndex> load_stream(const std::string& name, const Pull& pull,
+                                                     std::optional<std::size_t> size_hint, std::size_t budget,
+                                                     const LoadOptions& options, const FirstLines& first_lines = {});
   // A log of one line, "[ERROR reading log] <error>" of level other: a load that could not be done.
   static std::shared_ptr<const LogIndex> error_only(const std::string& error);
 
@@ -86,6 +95,9 @@ class LogIndex {
     std::vector<std::int64_t> entry_time;
   };
 
+  struct Feed;
+  static std::shared_ptr<const LogIndex> load_feed(const Feed& feed, const LoadOptions& options,
+                                                   const FirstLines& first_lines);
   static std::shared_ptr<const LogIndex> load_lines(const std::string& path, const LoadOptions& options,
                                                     const FirstLines& first_lines);
   void add_error_record(const std::string& error, std::size_t kept_text);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -11,8 +13,17 @@ namespace sorrel {
 ReadAhead::ReadAhead(std::FILE* file, char* buffer, std::size_t size, std::size_t block, bool threaded,
                      std::size_t start)
     : file_(file), buffer_(buffer), size_(size), block_(std::max<std::size_t>(block, 1)) {
+  begin_reading(threaded, start);
+}
+
+ReadAhead::ReadAhead(Pull pull, char* buffer, std::size_t size, std::size_t block, bool threaded, std::size_t start)
+    : pull_(std::move(pull)), buffer_(buffer), size_(size), block_(std::max<std::size_t>(block, 1)) {
+  begin_reading(threaded, start);
+}
+
+void ReadAhead::begin_reading(bool threaded, std::size_t start) {
   progress_.read = start;
-  progress_.ended = start == size;
+  progress_.ended = start == size_;
   if (!threaded || progress_.ended) return;
   try {
     thread_ = std::thread([this] { run(); });
@@ -33,6 +44,21 @@ ReadAhead::~ReadAhead() {
 
 ReadAhead::Progress ReadAhead::read_block(Progress now) {
   const std::size_t want = std::min(block_, size_ - now.read);
+  if (pull_) {
+    std::size_t got = 0;
+    try {
+      for (std::size_t part = 1; got < want && part != 0; got += part)
+        part = pull_(buffer_ + now.read + got, want - got);
+    } catch (const std::exception& failure) {
+      now.failed = now.ended = true;
+      now.message = failure.what();
+      return now;
+    }
+    now.read += got;
+    if (got < want) now.short_read = now.ended = true;
+    if (now.read == size_) now.ended = true;
+    return now;
+  }
   errno = 0;
   std::size_t got = std::fread(buffer_ + now.read, 1, want, file_);
   if (std::ferror(file_) != 0) {

@@ -3,7 +3,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace sorrel {
@@ -20,10 +22,15 @@ class ReadAhead {
     bool short_read = false;
     bool failed = false;
     int error = 0;  // errno of a failed read, when known
+    std::string message;  // why a pulled read failed
   };
+  // Up to `size` next bytes of a stream into `data`, 0 at its end; throws std::exception on failure.
+  using Pull = std::function<std::size_t(char* data, std::size_t size)>;
 
   // The buffer holds `size` bytes; the first `start` of them are read already.
   ReadAhead(std::FILE* file, char* buffer, std::size_t size, std::size_t block, bool threaded, std::size_t start = 0);
+  // The same from a stream (an archive entry inflating, say), which fills at most `size` bytes.
+  ReadAhead(Pull pull, char* buffer, std::size_t size, std::size_t block, bool threaded, std::size_t start = 0);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -37,8 +44,10 @@ class ReadAhead {
   // One read after `read`; the outcome for progress_, without the lock.
   Progress read_block(Progress now);
   void run();
+  void begin_reading(bool threaded, std::size_t start);
 
-  std::FILE* const file_;
+  std::FILE* const file_ = nullptr;
+  const Pull pull_;
   char* const buffer_;
   const std::size_t size_;
   const std::size_t block_;

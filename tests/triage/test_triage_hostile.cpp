@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/collect_fixture.h"
+#include "support/zip_fixture.h"
 #include "triage/row_readers.h"
 #include "triage/triage_table.h"
 
@@ -67,85 +67,6 @@ TriageRun run_triage(const std::vector<std::string>& args) {
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   run.max_resident_kb = usage.ru_maxrss;
   return run;
-}
-
-void put16(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
-
-// A ZIP of one deflated entry: `text`, then `zeros` zero bytes. `declared_size` replaces the true
-// size in both headers when given.
-std::string zip_of(const std::string& name, const std::string& text, std::size_t zeros,
-                   std::optional<std::uint32_t> declared_size = std::nullopt) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string compressed;
-  std::array<unsigned char, 1 << 16> out{};
-  const std::vector<unsigned char> zero_block(1 << 20, 0);
-  std::uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
-  const auto feed = [&](const unsigned char* data, std::size_t size, int flush) {
-    stream.next_in = const_cast<unsigned char*>(data);
-    stream.avail_in = static_cast<uInt>(size);
-    do {
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
-      deflate(&stream, flush);
-      compressed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-  };
-  feed(reinterpret_cast<const unsigned char*>(text.data()), text.size(), Z_NO_FLUSH);
-  for (std::size_t left = zeros; left > 0;) {
-    const std::size_t part = std::min(left, zero_block.size());
-    crc = crc32(crc, zero_block.data(), static_cast<uInt>(part));
-    feed(zero_block.data(), part, Z_NO_FLUSH);
-    left -= part;
-  }
-  feed(nullptr, 0, Z_FINISH);
-  deflateEnd(&stream);
-  const auto size = declared_size.value_or(static_cast<std::uint32_t>(text.size() + zeros));
-
-  std::string zip;
-  const auto common = [&](std::string& out_header) {
-    put16(out_header, 20);  // version needed
-    put16(out_header, 0);   // flags
-    put16(out_header, 8);   // deflate
-    put16(out_header, 0);   // time
-    put16(out_header, 0x5A21);
-    put32(out_header, crc);
-    put32(out_header, static_cast<std::uint32_t>(compressed.size()));
-    put32(out_header, size);
-    put16(out_header, static_cast<unsigned>(name.size()));
-    put16(out_header, 0);  // extra
-  };
-  put32(zip, 0x04034b50);
-  common(zip);
-  zip += name + compressed;
-  const auto directory_at = static_cast<std::uint32_t>(zip.size());
-  std::string directory;
-  put32(directory, 0x02014b50);
-  put16(directory, 20);  // made by
-  common(directory);
-  put16(directory, 0);  // comment
-  put16(directory, 0);  // disk
-  put16(directory, 0);  // internal attributes
-  put32(directory, 0);  // external attributes
-  put32(directory, 0);  // local header offset
-  directory += name;
-  zip += directory;
-  put32(zip, 0x06054b50);
-  put16(zip, 0);
-  put16(zip, 0);
-  put16(zip, 1);
-  put16(zip, 1);
-  put32(zip, static_cast<std::uint32_t>(directory.size()));
-  put32(zip, directory_at);
-  put16(zip, 0);
-  return zip;
 }
 
 std::string outcome(const std::string& computer, const std::string& started = "2026-12-16T10:00:00Z",
