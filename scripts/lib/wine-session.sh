@@ -11,11 +11,11 @@ start_wine_session() {
 
   _wine_display_file="$(mktemp)"
   if [ -n "${SORREL_XVFB_DISPLAY:-}" ]; then
-    Xvfb ":$SORREL_XVFB_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$SORREL_XVFB_DISPLAY" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
     echo "$SORREL_XVFB_DISPLAY" >"$_wine_display_file"
     sleep 1
   else
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$_wine_display_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$_wine_display_file" >/dev/null 2>&1 &
   fi
   _wine_xvfb_pid=$!
   trap end_wine_session EXIT

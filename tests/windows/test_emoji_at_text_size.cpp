@@ -69,7 +69,10 @@ TEST(ButtonSymbols, DrawnFromAFontAtTextSizeInsideTheButton) {
     const QRect symbol_ink = ink_of(symbol, font);
     const QRect text_ink = ink_of("Hg", font);
     ASSERT_FALSE(text_ink.isEmpty());
-    ASSERT_FALSE(symbol_ink.isEmpty()) << "the symbol draws nothing";
+    if (symbol_ink.isEmpty()) {
+      ADD_FAILURE() << "the symbol draws nothing";
+      continue;
+    }
     EXPECT_LE(symbol_ink.height(), text_ink.height() * 3 / 2)
         << "symbol " << symbol_ink.height() << " px tall beside text of " << text_ink.height() << " px";
     EXPECT_GE(symbol_ink.height(), text_ink.height() / 3)  // "👁" is wide and low
