@@ -118,16 +118,28 @@ void LogViewerController::load_current_sorrel_log() {
     add_and_load_log(path);
     return;
   }
+  if (log_load_running_) {
+    // The not-found text stays: a load still under way is given up, and the drop-down names the
+    // file whose lines are kept again.
+    if (log_load_cancel_) log_load_cancel_->store(true);
+    ++log_load_generation_;
+    log_load_running_ = false;
+    show_history(log_loaded_name_);
+  }
   shown_ = {};
   view_->show_log_text("Sorrel log not found at:\n" + path);
 }
 
 void LogViewerController::add_and_load_log(const std::string& path) {
   const std::string name = history_entry(path);
+  show_history(name);
+  start_log_load(path, name);
+}
+
+void LogViewerController::show_history(const std::string& shown) {
   std::vector<std::string> names;
   for (const auto& entry : log_history_) names.push_back(entry.name);
-  view_->set_log_file_choices(names, name);
-  start_log_load(path, name);
+  view_->set_log_file_choices(names, shown);
 }
 
 std::string LogViewerController::history_entry(const std::string& path) {
@@ -151,10 +163,7 @@ void LogViewerController::remember_logs(const std::vector<std::string>& paths) {
     std::error_code error;
     if (std::filesystem::is_regular_file(path_from_utf8(path), error)) history_entry(path);
   }
-  if (log_history_.empty()) return;
-  std::vector<std::string> names;
-  for (const auto& entry : log_history_) names.push_back(entry.name);
-  view_->set_log_file_choices(names, "");
+  if (!log_history_.empty()) show_history("");
 }
 
 void LogViewerController::on_log_file_selected(const std::string& choice) {
@@ -204,6 +213,8 @@ void LogViewerController::start_log_load(const std::string& path, const std::str
 }
 
 void LogViewerController::apply_log_filters() {
+  // The load's end filters with the controls as they stand then.
+  if (log_load_running_) return;
   const LogFilterSettings settings = settings_of(view_->controls());
   if (log_filter_cancel_) log_filter_cancel_->store(true);
   auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -265,9 +276,11 @@ void LogViewerController::clear_log_filters() {
 }
 
 void LogViewerController::export_filtered_log() {
-  if (!log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
-  const std::string initial =
-      platform::format_local_time(context_->services.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+  if (log_load_running_ || !log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
+  const std::string name = platform::format_local_time(context_->services.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+  // The dialog opens beside the log that is shown.
+  const auto cut = log_loaded_path_.find_last_of("/\\");
+  const std::string initial = cut == std::string::npos ? name : log_loaded_path_.substr(0, cut + 1) + name;
   const auto path = view_->choose_export_file(initial);
   if (!path) return;
   auto work = [poster = poster_, view = view_, path = *path,
@@ -289,7 +302,7 @@ void LogViewerController::export_filtered_log() {
 }
 
 void LogViewerController::copy_filtered_to_clipboard() {
-  if (!log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
+  if (log_load_running_ || !log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
   // Joining hundreds of thousands of lines takes seconds: a worker does it, as for export.
   auto work = [poster = poster_, view = view_, lines = ShownLogLines{log_all_lines_, log_filtered_lines_}] {
     try {

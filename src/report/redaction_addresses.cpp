@@ -1,0 +1,183 @@
+// MAC and IP addresses in every textual form, for the redactor.
+#include <algorithm>
+#include <array>
+
+#include "report/redaction_scan.h"
+
+namespace sorrel::redaction_scan {
+namespace {
+
+// Where an address may start: not inside a word, and not the continuation of a run of groups
+// ("10:40:29", "3C-A6-..."), though a label's colon may come right before it ("Address:fe80::1").
+bool continues_groups(std::string_view text, std::size_t at) {
+  if (at == 0) return false;
+  const char before = text[at - 1];
+  if (before != ':' && before != '-' && before != '.') return false;
+  return at >= 2 && (is_hex(text[at - 2]) || text[at - 2] == ':' || text[at - 2] == '-' || text[at - 2] == '.');
+}
+
+// The end of an address is clear when no word goes on, and a "." or ":" after it ends a sentence
+// or introduces a port rather than more groups.
+bool address_ends(std::string_view text, std::size_t end, bool allow_colon_number) {
+  if (word_after(text, end)) return false;
+  if (end + 1 < text.size() && (text[end] == '-' || text[end] == '.' || text[end] == ':') && is_hex(text[end + 1])) {
+    return allow_colon_number && text[end] == ':' && is_digit(text[end + 1]);
+  }
+  return true;
+}
+
+std::size_t mac_end(std::string_view text, std::size_t at) {
+  // 3C-A6-2F-11-8E-D4, 3c:a6:2f:11:8e:d4
+  if (at + 17 <= text.size() && (text[at + 2] == '-' || text[at + 2] == ':')) {
+    const char separator = text[at + 2];
+    bool ok = true;
+    for (std::size_t group = 0; group < 6 && ok; ++group) {
+      ok = hex_run(text, at + group * 3, 2) && (group == 5 || text[at + group * 3 + 2] == separator);
+    }
+    if (ok && address_ends(text, at + 17, false)) return at + 17;
+  }
+  // 3ca6.2f11.8ed4
+  if (at + 14 <= text.size() && hex_run(text, at, 4) && text[at + 4] == '.' && hex_run(text, at + 5, 4) &&
+      text[at + 9] == '.' && hex_run(text, at + 10, 4) && address_ends(text, at + 14, false)) {
+    return at + 14;
+  }
+  // 3CA62F118ED4: digits and letters, else it is a number or a word.
+  if (hex_run(text, at, 12) && !word_after(text, at + 12)) {
+    bool digit = false;
+    bool letter = false;
+    for (std::size_t i = at; i < at + 12; ++i) (is_digit(text[i]) ? digit : letter) = true;
+    if (digit && letter) return at + 12;
+  }
+  return npos;
+}
+
+std::size_t ipv4_end(std::string_view text, std::size_t begin, std::array<int, 4>& parts) {
+  std::size_t at = begin;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (at >= text.size() || text[at] != '.') return npos;
+      ++at;
+    }
+    const std::size_t start = at;
+    int value = 0;
+    while (at < text.size() && is_digit(text[at]) && at - start < 4) value = value * 10 + (text[at++] - '0');
+    if (at == start || at - start > 3 || value > 255) return npos;
+    parts[part] = value;
+  }
+  if (word_after(text, at)) return npos;
+  if (at + 1 < text.size() && text[at] == '.' && is_digit(text[at + 1])) return npos;
+  return at;
+}
+
+std::size_t ipv6_end(std::string_view text, std::size_t at) {
+  std::size_t pos = at;
+  std::size_t groups = 0;
+  bool gap = false;
+  bool digit = false;
+  std::size_t end = npos;
+  if (pos + 1 < text.size() && text[pos] == ':' && text[pos + 1] == ':') {
+    gap = true;
+    pos += 2;
+    end = pos;
+  }
+  while (pos < text.size() && groups < 8) {
+    std::size_t stop = pos;
+    while (stop < text.size() && is_hex(text[stop]) && stop - pos <= 4) ++stop;
+    const std::size_t width = stop - pos;
+    if (width == 0) break;
+    if (width > 4) return npos;
+    if (stop < text.size() && text[stop] == '.' && std::all_of(text.begin() + pos, text.begin() + stop, is_digit)) {
+      // An IPv4 tail ("::ffff:10.1.2.3"); else the dot ends a sentence.
+      std::array<int, 4> parts{};
+      const std::size_t tail = ipv4_end(text, pos, parts);
+      if (tail != npos) {
+        groups += 2;
+        digit = true;
+        end = tail;
+        break;
+      }
+    }
+    for (std::size_t i = pos; i < stop; ++i) digit = digit || is_digit(text[i]);
+    ++groups;
+    pos = stop;
+    end = pos;
+    if (pos < text.size() && text[pos] == ':') {
+      if (pos + 1 < text.size() && text[pos + 1] == ':') {
+        if (gap) break;
+        gap = true;
+        pos += 2;
+        end = pos;
+      } else {
+        ++pos;
+      }
+    } else {
+      break;
+    }
+  }
+  if (end == npos || !digit) return npos;
+  if (gap ? (groups < 2 || groups > 7) : groups != 8) return npos;
+  if (!address_ends(text, end, true)) return npos;
+  return end;
+}
+
+// The word before `at`, past separators and a registry listing's type ("DisplayVersion : (REG_SZ) ").
+bool after_version_word(Scan& scan, std::size_t at) {
+  const std::string_view lowered = scan.lowered;
+  std::size_t pos = at;
+  const std::size_t limit = at > 64 ? at - 64 : 0;
+  while (pos > limit) {
+    const char c = lowered[pos - 1];
+    if (c == ' ' || c == '\t' || c == ':' || c == '=' || c == '"' || c == '\'' || c == '(' || c == ')') {
+      --pos;
+    } else if (pos >= 6 && lowered.substr(pos - 6, 6) == "reg_sz") {
+      pos -= 6;
+    } else {
+      break;
+    }
+  }
+  std::size_t begin = pos;
+  while (begin > 0 && pos - begin < 40 && (is_ascii_letter(lowered[begin - 1]) || lowered[begin - 1] == '_')) --begin;
+  const std::string_view word = lowered.substr(begin, pos - begin);
+  return ends_with(word, "version") || word == "ver" || ends_with(word, "_version");
+}
+
+}  // namespace
+
+void find_addresses(Scan& scan) {
+  const std::string_view text = scan.text;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    const bool colon_start = c == ':' && at + 1 < text.size() && text[at + 1] == ':';
+    if (!is_hex(c) && !colon_start) continue;
+    if (word_before(text, at)) continue;
+    const bool continuation = continues_groups(text, at);
+    if (is_hex(c) && !continuation && guid_at(text, at)) {
+      scan.out.push_back({at, at + 36, IdentityKind::ip, SpanRole::kept});
+      at += 35;
+      continue;
+    }
+    if (const std::size_t end = continuation ? npos : mac_end(text, at); end != npos) {
+      scan.out.push_back({at, end, IdentityKind::mac});
+      at = end - 1;
+      continue;
+    }
+    if (const std::size_t end = continuation ? npos : ipv6_end(text, at); end != npos) {
+      scan.out.push_back({at, end, IdentityKind::ip});
+      at = end - 1;
+      continue;
+    }
+    // Dotted decimals cannot continue a run of hexadecimal groups: "src:10.1.2.3" is an address.
+    if (!is_digit(c) || (at > 0 && text[at - 1] == '.')) continue;
+    std::array<int, 4> parts{};
+    const std::size_t end = ipv4_end(text, at, parts);
+    if (end == npos) continue;
+    const bool nobody = parts[0] == 0 || parts[0] == 127 || parts[0] == 255;
+    if (!nobody) {
+      scan.out.push_back(
+          {at, end, IdentityKind::ip, after_version_word(scan, at) ? SpanRole::kept : SpanRole::identity});
+    }
+    at = end - 1;
+  }
+}
+
+}  // namespace sorrel::redaction_scan
