@@ -287,7 +287,7 @@ TEST(TheBands, AtTheDefaultSizeEachStandsAsOneBandInItsOrderAndTheAddedRowNeverR
     EXPECT_TRUE(rect_of(control).contains(QPoint(rect_of(control).center().x(), line)))
         << testing::describe(control).toStdString();
   }
-  EXPECT_GE(tab.lv_timeline->width(), 100);
+  EXPECT_GE(tab.lv_timeline->width(), 60);
 }
 
 TEST(Notes, StandInOneFixedPlaceMoveNoControlAndGoWhenNoLongerTrue) {

@@ -22,6 +22,7 @@
 #include "ui/log_view/log_timeline_strip.h"
 #include "ui/tabs/log_viewer_tab.h"
 #include "ui/widgets/date_time_picker.h"
+#include "ui/widgets/elided_label.h"
 
 namespace sorrel {
 namespace {
@@ -217,7 +218,7 @@ void LogViewerTab::set_loading(bool loading) {
   for (QCheckBox* box : level_boxes()) box->setEnabled(!loading);
 }
 
-void LogViewerTab::forget_note() { lv_feedback->clear(); }
+void LogViewerTab::forget_note() { show_log_feedback({}); }
 
 void LogViewerTab::_scroll_to_top() { lv_textbox->scroll_to_top(); }
 
@@ -229,7 +230,12 @@ void LogViewerTab::open_date_time_picker(QLineEdit* target) {
   picker->show();
 }
 
-void LogViewerTab::show_log_feedback(const std::string& text) { lv_feedback->setText(QString::fromStdString(text)); }
+void LogViewerTab::show_log_feedback(const std::string& text) {
+  lv_feedback->setText(QString::fromStdString(text));
+  // Its place never changes with its text: a cut note shows the whole of it as its tooltip.
+  const auto* note = static_cast<ElidedLabel*>(lv_feedback);
+  lv_feedback->setToolTip(note->is_elided() ? lv_feedback->text() : QString());
+}
 
 bool LogViewerTab::mark_date_entry(QLineEdit* date_entry) {
   const std::string text = date_entry->text().trimmed().toStdString();

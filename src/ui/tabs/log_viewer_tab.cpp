@@ -352,7 +352,6 @@ QWidget* LogViewerTab::build_navigation_band() {
   lv_goto_entry->setProperty("invalid", false);
   goto_btn = nav_button("Go", 40, "Go to the first shown line at or after the date-time (Enter in the entry)");
   line->addWidget(group(row, {bold_label("Go to:", row), lv_goto_entry, goto_btn}));
-  line->addSpacing(8);
   prev_problem_btn = nav_button("⬆ Prev Error", 90, "Go to the previous Error line among the shown lines (Shift+F8)");
   next_problem_btn = nav_button("⬇ Next Error", 90, "Go to the next Error line among the shown lines (F8)");
   lv_include_warnings = new QCheckBox("+ Warnings", row);
@@ -368,8 +367,9 @@ QWidget* LogViewerTab::build_navigation_band() {
        std::initializer_list<QWidget*>{prev_problem_btn, next_problem_btn, lv_include_warnings, follow_btn}) {
     line->addWidget(control);
   }
-  line->addSpacing(8);
   lv_timeline = new LogTimelineStrip(row);
+  // The row's controls come first at the window's minimum width.
+  lv_timeline->setMinimumWidth(60);
   QSizePolicy keep = lv_timeline->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
   lv_timeline->setSizePolicy(keep);
