@@ -271,8 +271,7 @@ TEST(LogViewerTab, CopyAndExportTheVisibleLines) {
   // Named by the time, in the loaded log's folder.
   const std::filesystem::path offered_path(offered);
   EXPECT_EQ(offered_path.parent_path(), window.dir.path()) << offered;
-  EXPECT_TRUE(offered_path.filename().string().starts_with("sorrel_filtered_") && offered.ends_with(".log"))
-      << offered;
+  EXPECT_TRUE(offered_path.filename().string().starts_with("sorrel_filtered_") && offered.ends_with(".log")) << offered;
   EXPECT_EQ(read_file(target), "03/14/24 09:00:04 [1](2) [Error] request failed\r\n   at Client.Send()\r\n");
 
   // A failed export appends its error after the lines.

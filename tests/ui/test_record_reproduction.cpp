@@ -100,7 +100,8 @@ double ink(QWidget* widget) {
   const QImage image = widget->grab().toImage();
   double darkest = 1.0;
   for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, static_cast<double>(QColor(image.pixel(x, y)).lightnessF()));
+    for (int x = 0; x < image.width(); ++x)
+      darkest = std::min(darkest, static_cast<double>(QColor(image.pixel(x, y)).lightnessF()));
   }
   return darkest;
 }
