@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     QFile file(day_log);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(day_of_log(6, 18).c_str());
   }
+  window.tabview->setCurrentWidget(window.log_viewer_page);
   viewer.clear_btn->click();
   controller->log_viewer().add_and_load_log(day_log.toStdString());
   wait_until([&] { return viewer.lv_timeline->isVisible() && viewer.lv_line_count->text().endsWith("lines"); });

@@ -2,6 +2,7 @@
 // then the window's event loop on this thread.
 #include <QApplication>
 #include <QSettings>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +21,8 @@
 #include "ui/sorrel_support_tool_view.h"
 
 namespace {
+
+constexpr const char* REMEMBER_SETTINGS_FLAG = "--remember-settings";
 
 // Workers are detached and may still run: end without tearing down what they use.
 [[noreturn]] void end_process(int status) {
@@ -56,7 +59,10 @@ int main(int argc, char** argv) {
       window->ports(), sorrel::make_services(std::move(host), std::move(tools)));
   window->set_controller(controller.get());
   window->set_recorder(std::make_shared<sorrel::ReproductionRecorder>(controller));
-  window->use_settings(std::make_unique<QSettings>());
+  // Remembering between starts leaves traces on the customer's computer: only when asked for.
+  if (std::find(args.begin(), args.end(), REMEMBER_SETTINGS_FLAG) != args.end()) {
+    window->use_settings(std::make_unique<QSettings>());
+  }
   controller->collect().refresh_loglevel_status();
   // A recording that an earlier process could not end is put right, and the results say so.
   window->recorder->restore_after_abnormal_end();

@@ -147,6 +147,14 @@ void LogViewerController::load_current_sorrel_log() {
     add_and_load_log(path);
     return;
   }
+  if (log_load_running_) {
+    // The not-found text stays: a load still under way is given up, and the drop-down names the
+    // file whose lines are kept again.
+    if (log_load_cancel_) log_load_cancel_->store(true);
+    ++log_load_generation_;
+    log_load_running_ = false;
+    show_choices(log_loaded_name_);
+  }
   shown_ = {};
   view_->show_log_text("Sorrel log not found at:\n" + path);
 }
@@ -287,6 +295,8 @@ void LogViewerController::start_log_load(const LogHistoryEntry& source) {
 }
 
 void LogViewerController::apply_log_filters() {
+  // The load's end filters with the controls as they stand then.
+  if (log_load_running_) return;
   const LogFilterSettings settings = settings_of(view_->controls());
   if (log_filter_cancel_) log_filter_cancel_->store(true);
   auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -348,9 +358,11 @@ void LogViewerController::clear_log_filters() {
 }
 
 void LogViewerController::export_filtered_log() {
-  if (!log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
-  const std::string initial =
-      platform::format_local_time(context_->services.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+  if (log_load_running_ || !log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
+  const std::string name = platform::format_local_time(context_->services.clock(), "sorrel_filtered_%Y%m%d_%H%M%S.log");
+  // The dialog opens beside the log that is shown.
+  const auto cut = log_loaded_path_.find_last_of("/\\");
+  const std::string initial = cut == std::string::npos ? name : log_loaded_path_.substr(0, cut + 1) + name;
   const auto path = view_->choose_export_file(initial);
   if (!path) return;
   auto work = [poster = poster_, view = view_, path = *path,
@@ -372,7 +384,7 @@ void LogViewerController::export_filtered_log() {
 }
 
 void LogViewerController::copy_filtered_to_clipboard() {
-  if (!log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
+  if (log_load_running_ || !log_filtered_lines_ || log_filtered_lines_->lines.empty()) return;
   // Joining hundreds of thousands of lines takes seconds: a worker does it, as for export.
   auto work = [poster = poster_, view = view_, lines = ShownLogLines{log_all_lines_, log_filtered_lines_}] {
     try {

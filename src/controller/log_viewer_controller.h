@@ -85,7 +85,6 @@ class LogViewerController : public std::enable_shared_from_this<LogViewerControl
   const LogHistoryEntry& history_entry(const std::string& path, std::optional<std::uint64_t> entry = std::nullopt,
                                        const std::string& entry_name = {});
   void show_choices(const std::string& shown);
-  void show_history(const std::string& shown);
   // Give the view the lines to show, remembering them for the steps and jumps.
   void render(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword);
   void render_preview(const ShownLogLines& lines, const std::string& keyword);

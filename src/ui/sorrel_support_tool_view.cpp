@@ -101,7 +101,6 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
   auto* collect_page = new QWidget(tabview);
   tabview->addTab(collect_page, "Collect Diagnostics");
   collect_tab = std::make_shared<CollectTab>(collect_page, output_default);
-  collect_tab->collection_idle = [this] { on_collection_idle(); };
   collect_tab->recording_idle = [this] { on_recording_idle(); };
   // Only Browse sets the folder.
   collect_tab->output_folder_chosen = [this](const std::string& folder) { remember_output_folder(folder); };
@@ -120,19 +119,14 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
   });
   connect(collect_tab->open_folder_btn, &QPushButton::clicked, this, [this] {
     const QString folder = QDir::toNativeSeparators(QFileInfo(collect_tab->archive_path).absolutePath());
-    if (open_folder && !collect_tab->archive_path.isEmpty()) open_folder(folder);
+    if (!open_folder || collect_tab->archive_path.isEmpty()) return;
+    if (!open_folder(folder)) collect_tab->post_result_line("Could not open the folder: " + folder.toStdString());
   });
   connect(collect_tab->copy_path_btn, &QPushButton::clicked, this, [this] {
     QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(collect_tab->archive_path));
     collect_tab->copy_path_btn->setText("\u2713 Path Copied");
   });
-  open_folder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-  confirm_close_during_collection = [this] {
-    return QMessageBox::question(this, "Collection running",
-                                 "A collection is still running. Close anyway? The collection stops and its "
-                                 "unfinished files are removed.",
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-  };
+  open_folder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   confirm_close_during_recording = [this] {
     return QMessageBox::question(this, "Recording running",
                                  "A reproduction is being recorded. End it without collecting and close? The log "
@@ -210,12 +204,6 @@ void SorrelSupportToolView::save_settings() {
   settings_->sync();
 }
 
-bool SorrelSupportToolView::collection_running() const { return !collect_tab->collect_btn->isEnabled(); }
-
-void SorrelSupportToolView::on_collection_idle() {
-  if (close_after_collection_) close();
-}
-
 void SorrelSupportToolView::set_recorder(std::shared_ptr<ReproductionRecorder> recorder_) {
   recorder = std::move(recorder_);
   collect_tab->recorder = recorder.get();
@@ -264,22 +252,9 @@ void SorrelSupportToolView::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (collection_running() && controller) {
-    if (!close_after_collection_) {
-      if (confirm_close_during_collection && !confirm_close_during_collection()) {
-        event->ignore();
-        return;
-      }
-      save_settings();
-      close_after_collection_ = true;
-      controller->collect().stop_collection();
-      hide();
-    }
-    // The window closes once the worker has ended and removed its run folder.
-    event->ignore();
-    return;
-  }
-  if (!close_after_collection_ && !close_after_recording_) save_settings();
+  // A collection's worker is not waited for: the process ends with the window, and whatever the
+  // run has written stays on disk as it is.
+  if (!close_after_recording_) save_settings();
   QWidget::closeEvent(event);
 }
 

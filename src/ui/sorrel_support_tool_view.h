@@ -47,16 +47,13 @@ class SorrelSupportToolView : public QWidget {
   // Sizes the results box for the window height `height` (ignores changes under 20 pixels).
   void _on_resize(int height);
 
-  // Remembers window size and place, the output folder chosen with Browse and the log viewer's
-  // files between starts in `settings`, and applies what it holds now. Without it (tests), the
-  // window starts as built every time. Call after `set_controller`.
+  // Opt-in ("--remember-settings"): remembers window size and place, the output folder chosen
+  // with Browse and the log viewer's files between starts in `settings`, and applies what it
+  // holds now. Without it the window writes nothing and starts as built every time. Call after
+  // `set_controller`.
   void use_settings(std::unique_ptr<QSettings> settings);
   // Called when the output folder was chosen with Browse.
   void remember_output_folder(const std::string& path);
-  // Called when the collect button is enabled again: ends a close that waited for the run.
-  void on_collection_idle();
-  // True from the start of a collection until its worker is done.
-  bool collection_running() const;
   // Gives the "Record Reproduction" button its recorder, which ticks on this window's timer.
   void set_recorder(std::shared_ptr<ReproductionRecorder> recorder);
   // Called when a recording has ended: ends a close that waited for it.
@@ -64,11 +61,8 @@ class SorrelSupportToolView : public QWidget {
   // Asked before closing during a recording; true ends the recording without a collection and
   // closes. Tests replace it.
   std::function<bool()> confirm_close_during_recording;
-
-  // Asked before closing during a collection; true closes anyway. Tests replace it.
-  std::function<bool()> confirm_close_during_collection;
-  // Opens a folder in the system's file manager; tests replace it.
-  std::function<void(const QString& folder)> open_folder;
+  // Opens a folder in the system's file manager, false when it could not; tests replace it.
+  std::function<bool(const QString& folder)> open_folder;
 
   SorrelSupportToolController* controller = nullptr;
   std::shared_ptr<ReproductionRecorder> recorder;
@@ -98,7 +92,6 @@ class SorrelSupportToolView : public QWidget {
   std::shared_ptr<WindowPoster> poster_;
   std::shared_ptr<SummaryPage> summary_port_;
   std::unique_ptr<QSettings> settings_;
-  bool close_after_collection_ = false;
   bool close_after_recording_ = false;
   bool shown_once_ = false;
   bool geometry_restored_ = false;

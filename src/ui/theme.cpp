@@ -27,6 +27,8 @@ QPushButton#recordButton[recording="true"]:hover { background-color: #a93226; }
 QLineEdit, QComboBox, QPlainTextEdit { background-color: #f9f9fa; border: 2px solid #979da2; border-radius: 6px;
   padding: 2px 4px; color: #1a1a1a; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid #1f6aa5; background-color: #ffffff; }
+QLineEdit:disabled, QComboBox:disabled, QPlainTextEdit:disabled { background-color: #ececec; color: #8c9196;
+  border-color: #c4c8cb; }
 QLineEdit[invalid="true"] { border: 2px solid #cc0000; background-color: #fdecec; }
 QAbstractScrollArea#lv_textbox { border: 2px solid #979da2; border-radius: 2px; }
 QAbstractScrollArea#lv_textbox:focus { border: 2px solid #1f6aa5; }
@@ -42,6 +44,8 @@ QCheckBox:focus, QRadioButton:focus { color: #0b3d66; text-decoration: underline
 QRadioButton::indicator:checked { background-color: #3b8ed0; border: 2px solid #3b8ed0; }
 QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid #3e454a; background-color: #f9f9fa;
   border-radius: 9px; }
+QRadioButton::indicator:disabled { border-color: #b0b5b9; background-color: #ececec; }
+QRadioButton::indicator:checked:disabled { border-color: #9fc4e4; background-color: #9fc4e4; }
 QRadioButton::indicator:checked:focus, QRadioButton::indicator:focus { border-color: #0b3d66; }
 QScrollBar:vertical { background: #d9dcdf; width: 14px; margin: 0; }
 QScrollBar:horizontal { background: #d9dcdf; height: 14px; margin: 0; }
@@ -76,7 +80,8 @@ class TickedBoxStyle : public QProxyStyle {
     const bool partly = (option->state & State_NoChange) != 0;
     const bool focused = (option->state & State_HasFocus) != 0;
     const QColor blue = enabled ? QColor("#3b8ed0") : QColor("#9fc4e4");
-    const QColor edge = focused ? QColor("#0b3d66") : (ticked || partly ? blue : QColor("#3e454a"));
+    const QColor idle_edge = enabled ? QColor("#3e454a") : QColor("#b0b5b9");
+    const QColor edge = focused ? QColor("#0b3d66") : (ticked || partly ? blue : idle_edge);
 
     const int side = std::min(option->rect.width(), option->rect.height());
     const QRectF box(option->rect.x() + (option->rect.width() - side) / 2.0,
@@ -84,7 +89,7 @@ class TickedBoxStyle : public QProxyStyle {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(edge, 2));
-    painter->setBrush(ticked || partly ? blue : QColor("#f9f9fa"));
+    painter->setBrush(ticked || partly ? blue : (enabled ? QColor("#f9f9fa") : QColor("#ececec")));
     painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
     if (ticked) {
       QPainterPath tick;
@@ -119,6 +124,12 @@ void apply_light_blue_theme(QApplication& application) {
   light.setColor(QPalette::HighlightedText, Qt::white);
   light.setColor(QPalette::ToolTipBase, QColor("#ffffe0"));
   light.setColor(QPalette::ToolTipText, Qt::black);
+  // A control that waits must look it: its texts turn gray, labels included.
+  const QColor waiting("#8c9196");
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    light.setColor(QPalette::Disabled, role, waiting);
+  }
+  light.setColor(QPalette::Disabled, QPalette::Base, QColor("#ececec"));
   application.setPalette(light);
   application.setStyleSheet(STYLE_SHEET);
 }

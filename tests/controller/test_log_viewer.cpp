@@ -299,9 +299,11 @@ TEST_F(LogViewerController, ExportAndCopyActOnlyOnVisibleLines) {
   controller_->log_viewer().export_filtered_log();
   view_->drain();
   EXPECT_EQ(view_->log_feedback.back(), "Exported 2 lines to " + (dir_.path() / "out.log").string());
+  // Beside the loaded log.
   EXPECT_EQ(view_->dialog_initial_name,
-            platform::format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
-                                        "sorrel_filtered_%Y%m%d_%H%M%S.log"));
+            (dir_.path() / "").string() +
+                platform::format_local_time(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
+                                            "sorrel_filtered_%Y%m%d_%H%M%S.log"));
   std::ifstream in(dir_.path() / "out.log", std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, "03/14/24 09:00:00 [1](2) [Info] first info\r\n   continuation of info\r\n");

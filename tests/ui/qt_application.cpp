@@ -25,16 +25,23 @@ class QtApplicationEnvironment : public ::testing::Environment {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen") {
       const double dpr = qEnvironmentVariableIsSet("SORREL_TEST_DPR") ? qgetenv("SORREL_TEST_DPR").toDouble() : 1.0;
-      // SORREL_TEST_PHYSICAL_SCREEN: 1920 x 1080 device pixels, as a scaled laptop display.
+      // SORREL_TEST_PHYSICAL_SCREEN: 1920 x 1080 device pixels, as a scaled laptop display;
+      // SORREL_TEST_SCREEN ("1366x768") another size of device pixels.
       const double size_scale = qEnvironmentVariableIsSet("SORREL_TEST_PHYSICAL_SCREEN") ? 1.0 : dpr;
+      int screen_width = 1920;
+      int screen_height = 1080;
+      if (const QList<QByteArray> size = qgetenv("SORREL_TEST_SCREEN").split('x'); size.size() == 2) {
+        screen_width = size[0].toInt();
+        screen_height = size[1].toInt();
+      }
       const QString config = scratch_->filePath("offscreen.json");
       QFile file(config);
       if (file.open(QIODevice::WriteOnly)) {
         // Physical pixels: the logical screen stays 1920 x 1080 at every ratio.
         file.write(QString(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
                            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
-                       .arg(qRound(1920 * size_scale))
-                       .arg(qRound(1080 * size_scale))
+                       .arg(qRound(screen_width * size_scale))
+                       .arg(qRound(screen_height * size_scale))
                        .arg(dpr)
                        .toUtf8());
       }

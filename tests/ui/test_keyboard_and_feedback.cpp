@@ -211,7 +211,7 @@ TEST(DatePicker, TabGoesThroughTheDaysBeforeOk) {
   picker->close();
 }
 
-TEST(DatePicker, OpensAtTheEntryOrTheLoadedLogsLastDateAndStepsByYear) {
+TEST(DatePicker, OpensAtTheEntryOrNowAndStepsByYear) {
   Window window;
   window.tab.picker_clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); };
   const auto opened = [&](QLineEdit* entry) {
@@ -226,16 +226,15 @@ TEST(DatePicker, OpensAtTheEntryOrTheLoadedLogsLastDateAndStepsByYear) {
     return seen;
   };
   const LocalDateTime now = local_date_time_of(window.tab.picker_clock());
-  EXPECT_EQ(opened(window.tab.lv_from_entry), std::tuple(now.year, now.month, now.day,
-                                                         std::string(QString("%1:%2:%3")
-                                                                         .arg(now.hour, 2, 10, QChar('0'))
-                                                                         .arg(now.minute, 2, 10, QChar('0'))
-                                                                         .arg(now.second, 2, 10, QChar('0'))
-                                                                         .toStdString())))
-      << "nothing loaded: now";
+  const auto at_now = std::tuple(now.year, now.month, now.day,
+                                 std::string(QString("%1:%2:%3")
+                                                 .arg(now.hour, 2, 10, QChar('0'))
+                                                 .arg(now.minute, 2, 10, QChar('0'))
+                                                 .arg(now.second, 2, 10, QChar('0'))
+                                                 .toStdString()));
+  EXPECT_EQ(opened(window.tab.lv_from_entry), at_now) << "nothing loaded: now";
   window.load(window.write("sample.log", LOG));
-  EXPECT_EQ(opened(window.tab.lv_to_entry), std::tuple(2024, 3, 15, std::string("17:45:30")))
-      << "empty entry: the loaded log's last date-time";
+  EXPECT_EQ(opened(window.tab.lv_to_entry), at_now) << "an empty entry opens at now, whatever is loaded";
   window.tab.lv_from_entry->setText("01/02/23 03:04:05");
   EXPECT_EQ(opened(window.tab.lv_from_entry), std::tuple(2023, 1, 2, std::string("03:04:05"))) << "the entry's own";
 
@@ -362,9 +361,20 @@ TEST(Feedback, FinishedRunOffersItsFolderAndPath) {
   EXPECT_TRUE(tab.open_folder_btn->isVisibleTo(window.shown.window.get()));
   EXPECT_TRUE(tab.copy_path_btn->isVisibleTo(window.shown.window.get()));
   QString opened;
-  window.shown.window->open_folder = [&](const QString& folder) { opened = folder; };
+  bool opens = true;
+  window.shown.window->open_folder = [&](const QString& folder) {
+    opened = folder;
+    return opens;
+  };
   tab.open_folder_btn->click();
+  run_posted();
   EXPECT_EQ(opened.toStdString(), (window.dir.path() / "out").string());
+  EXPECT_FALSE(tab.results_text->toPlainText().contains("Could not open"));
+  opens = false;
+  tab.open_folder_btn->click();
+  run_posted();
+  EXPECT_TRUE(tab.results_text->toPlainText().contains(
+      QString::fromStdString("Could not open the folder: " + (window.dir.path() / "out").string())));
   tab.copy_path_btn->click();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), archive);
   EXPECT_EQ(tab.copy_path_btn->text(), QString::fromUtf8("\u2713 Path Copied"));
@@ -416,35 +426,6 @@ TEST(Settings, RestoredAtTheNextStartAndAbsentWithoutAStore) {
   EXPECT_EQ(plain.shown.window->size(), QSize(1000, 700));
   EXPECT_EQ(plain.shown.tab.output_path->text(), "/data/Sorrel Security");
   EXPECT_EQ(plain.tab.log_file_dropdown->itemText(0), "(none)");
-}
-
-TEST(Closing, DuringACollectionAsksFirst) {
-  Window window;
-  int asked = 0;
-  bool answer = false;
-  window.shown.window->confirm_close_during_collection = [&] {
-    ++asked;
-    return answer;
-  };
-  window.shown.tab.collect_btn->setEnabled(false);  // as while a run's worker works
-  EXPECT_FALSE(window.shown.window->close());
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(window.shown.window->isVisible()) << "No keeps the window";
-
-  answer = true;
-  EXPECT_FALSE(window.shown.window->close()) << "the window waits for the worker";
-  EXPECT_EQ(asked, 2);
-  EXPECT_FALSE(window.shown.window->isVisible());
-  // The worker's last post enables the button again; then the window closes.
-  window.shown.window->collect_tab->set_collect_button_enabled(true);
-  EXPECT_EQ(asked, 2);
-  EXPECT_FALSE(window.shown.window->isVisible());
-
-  Window idle;
-  int idle_asked = 0;
-  idle.shown.window->confirm_close_during_collection = [&] { return ++idle_asked > 0; };
-  EXPECT_TRUE(idle.shown.window->close());
-  EXPECT_EQ(idle_asked, 0) << "nothing to ask when no collection runs";
 }
 
 }  // namespace

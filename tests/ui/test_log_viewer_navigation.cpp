@@ -262,19 +262,24 @@ TEST(Keys, FindEscapeEndAndTooltips) {
   EXPECT_EQ(viewer.rows(), 8u);
   viewer.key(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(QApplication::focusWidget(), viewer.tab.lv_goto_entry);
-  // End at the bottom of the text turns following on (at the bottom whatever height the view has by now,
-  // and pressed on the text whichever window a busy display made active).
-  viewer.tab.lv_textbox->scroll_to_bottom();
-  QTest::keyClick(viewer.tab.lv_textbox, Qt::Key_End);
+  // End only scrolls, also pressed again at the bottom: following starts from its own button alone.
+  viewer.tab.lv_textbox->scroll_to_top();
+  for (int press = 0; press < 3; ++press) {
+    QTest::keyClick(viewer.tab.lv_textbox, Qt::Key_End);
+    run_posted();
+    EXPECT_TRUE(viewer.tab.lv_textbox->at_bottom()) << "press " << press;
+    EXPECT_FALSE(viewer.tab.follow_btn->isChecked()) << "press " << press;
+    EXPECT_FALSE(viewer.controller->log_viewer().log_follow()) << "press " << press;
+  }
+  QTest::mouseClick(viewer.tab.follow_btn, Qt::LeftButton);
   run_posted();
-  EXPECT_TRUE(viewer.tab.follow_btn->isChecked());
   EXPECT_TRUE(viewer.controller->log_viewer().log_follow());
   for (QWidget* widget : std::initializer_list<QWidget*>{viewer.tab.lv_keyword_entry, viewer.tab.lv_goto_entry,
                                                          viewer.tab.follow_btn, viewer.tab.lv_include_warnings}) {
     EXPECT_FALSE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();
   }
   EXPECT_TRUE(viewer.tab.lv_keyword_entry->toolTip().contains("Ctrl+F"));
-  EXPECT_TRUE(viewer.tab.follow_btn->toolTip().contains("End"));
+  EXPECT_FALSE(viewer.tab.follow_btn->toolTip().contains("End"));
 }
 
 }  // namespace

@@ -220,16 +220,13 @@ TEST(LogViewerTab, LevelBoxesFilterAtOnceEntriesOnlyOnEnterOrApply) {
   window.click(window.tab.from_picker_btn);
   ASSERT_TRUE(window.tab.open_picker);
   EXPECT_EQ(window.tab.open_picker->parentWidget(), window.shown.window.get());
-  window.tab.open_picker->_on_ok();  // the log's last date: only the last entry is at or after it
+  window.tab.open_picker->_on_ok();  // now: no entry of the log is at or after it
   EXPECT_FALSE(window.tab.lv_from_entry->text().isEmpty());
   run_posted();
   EXPECT_EQ(window.line_count(), "1 of 8 lines");
   QTest::keyClick(window.tab.lv_from_entry, Qt::Key_Return);
   run_posted();
-  const QStringList from_last = window.rows();
-  ASSERT_EQ(from_last.size(), 2);
-  EXPECT_EQ(from_last.front(), "leading note");
-  EXPECT_TRUE(from_last.back().startsWith("03/14/24 09:00:05")) << from_last.back().toStdString();
+  EXPECT_EQ(window.rows(), QStringList{"leading note"}) << "leading lines pass any date bound";
 
   window.click(window.tab.clear_btn);
   EXPECT_EQ(window.line_count(), "8 lines");
@@ -271,7 +268,10 @@ TEST(LogViewerTab, CopyAndExportTheVisibleLines) {
     return std::optional(target.string());
   };
   window.click(window.tab.export_btn);
-  EXPECT_TRUE(offered.starts_with("sorrel_filtered_") && offered.ends_with(".log")) << offered;
+  // Named by the time, in the loaded log's folder.
+  const std::filesystem::path offered_path(offered);
+  EXPECT_EQ(offered_path.parent_path(), window.dir.path()) << offered;
+  EXPECT_TRUE(offered_path.filename().string().starts_with("sorrel_filtered_") && offered.ends_with(".log")) << offered;
   EXPECT_EQ(read_file(target), "03/14/24 09:00:04 [1](2) [Error] request failed\r\n   at Client.Send()\r\n");
 
   // A failed export appends its error after the lines.

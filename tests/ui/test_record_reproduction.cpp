@@ -12,6 +12,7 @@
 #include "controller/log_level.h"
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
+#include "layout_checks.h"
 #include "support/quiet_probes.h"
 #include "window_fixture.h"
 
@@ -92,6 +93,45 @@ TEST(RecordReproduction, ButtonRecordsThenStopsAndCollects) {
   EXPECT_TRUE(results.contains("Log level set to: trace")) << results.toStdString();
   EXPECT_TRUE(results.contains("  Network trace stopped")) << results.toStdString();
   EXPECT_TRUE(results.contains("Diagnostics saved to: ")) << results.toStdString();
+}
+
+// The lightest of a widget's darkest pixels: how dark its ink is, 0 black to 1 white.
+double ink(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  double darkest = 1.0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      darkest = std::min(darkest, static_cast<double>(QColor(image.pixel(x, y)).lightnessF()));
+  }
+  return darkest;
+}
+
+TEST(RecordReproduction, EveryControlThatWaitsLooksDisabledLabelsAndRenameIncluded) {
+  RecordingWindow window;
+  CollectTab& tab = window.shown.tab;
+  std::vector<QWidget*> waiting = {
+      tab.output_path,     tab.browse_btn,      tab.time_value,     tab.time_unit_var,        tab.collect_sorrel_logs,
+      tab.export_app_logs, tab.export_sec_logs, tab.export_tls,     tab.redact_personal_data, tab.include_network_trace,
+      tab.recording_limit, tab.loglevel_info,   tab.loglevel_debug, tab.loglevel_trace,       tab.rename_btn,
+      tab.collect_btn};
+  for (QLabel* label : tab.options_panel->findChildren<QLabel*>()) waiting.push_back(label);
+  QTest::mouseClick(tab.record_btn, Qt::LeftButton);
+  ASSERT_TRUE(window.wait_for_phase(Phase::recording));
+  testing::run_posted();
+  std::vector<double> locked;
+  for (QWidget* control : waiting) {
+    EXPECT_FALSE(control->isEnabled()) << testing::describe(control).toStdString();
+    locked.push_back(ink(control));
+  }
+  EXPECT_TRUE(tab.record_btn->isEnabled()) << "Stop and Collect";
+  QTest::mouseClick(tab.record_btn, Qt::LeftButton);
+  ASSERT_TRUE(window.wait_for_phase(Phase::idle));
+  testing::run_posted();
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    EXPECT_TRUE(waiting[i]->isEnabled()) << testing::describe(waiting[i]).toStdString();
+    // A waiting control's text is clearly lighter than the same control's when it takes input.
+    EXPECT_GE(locked[i], ink(waiting[i]) + 0.15) << testing::describe(waiting[i]).toStdString();
+  }
 }
 
 TEST(RecordReproduction, RecordButtonWaitsWhileACollectionRuns) {

@@ -95,7 +95,8 @@ TEST(WindowAtMinimumSize, LogViewerBandsHoldEveryControlWhole) {
   EXPECT_NE(tab.lv_level_summary->text().indexOf("Other: 98,765"), -1);
 
   const QList<QWidget*> bands = {tab.log_file_dropdown->parentWidget(), tab.lv_show_info->parentWidget(),
-                                 tab.lv_from_entry->parentWidget()->parentWidget(), tab.lv_line_count->parentWidget()};
+                                 tab.lv_from_entry->parentWidget()->parentWidget(), tab.lv_line_count->parentWidget(),
+                                 tab.follow_btn->parentWidget()};
   for (QWidget* band : bands) {
     for (const QString& fault : band_faults(band)) ADD_FAILURE() << fault.toStdString();
     for (QWidget* control : testing::band_controls(band)) {
@@ -120,7 +121,7 @@ TEST(WindowAtMinimumSize, LogViewerBandsHoldEveryControlWhole) {
   window.settle();
   EXPECT_EQ(tab.lv_line_count->text(), QString::fromUtf8("Loading sorrel.log…"));
   expect_whole(tab.lv_line_count, "loading text");
-  for (const QString& fault : band_faults(bands.back())) ADD_FAILURE() << fault.toStdString();
+  for (const QString& fault : band_faults(bands[3])) ADD_FAILURE() << fault.toStdString();
 }
 
 TEST(WindowAtMinimumSize, SummaryWrapsNotesAndStatusesAndElidesLongCells) {
@@ -220,8 +221,9 @@ struct ScaledRun {
   double ratio;
   bool physical_screen;  // the screen is 1920 x 1080 device pixels, not logical ones
   const char* filter;
+  const char* screen = "";  // another size of device pixels, "1366x768"
 };
-SORREL_PRINT_CASE_AS(ScaledRun, std::string(c.filter) + " at " + std::to_string(c.ratio))
+SORREL_PRINT_CASE_AS(ScaledRun, std::string(c.filter) + " at " + std::to_string(c.ratio) + " " + c.screen)
 
 class ScaledDisplay : public ::testing::TestWithParam<ScaledRun> {};
 
@@ -233,6 +235,7 @@ TEST_P(ScaledDisplay, SameTestsPassInAChildProcess) {
   environment.insert("SORREL_TEST_DPR", QString::number(run.ratio));
   environment.insert("SORREL_EXPECT_DPR", QString::number(run.ratio));
   if (run.physical_screen) environment.insert("SORREL_TEST_PHYSICAL_SCREEN", "1");
+  if (*run.screen != '\0') environment.insert("SORREL_TEST_SCREEN", run.screen);
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + run.filter});
@@ -248,10 +251,12 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ScaledDisplay,
                          ::testing::Values(ScaledRun{1.5, false, "WindowAtMinimumSize.*"},
                                            ScaledRun{2.0, false, "WindowAtMinimumSize.*"},
                                            ScaledRun{1.5, true, "WindowPlacement.*"},
-                                           ScaledRun{2.0, true, "WindowPlacement.*"}),
+                                           ScaledRun{2.0, true, "WindowPlacement.*"},
+                                           ScaledRun{1.5, true, "WindowPlacement.*", "1366x768"}),
                          [](const ::testing::TestParamInfo<ScaledRun>& info) {
                            return std::string(info.param.physical_screen ? "Placement" : "Layout") + "At" +
-                                  std::to_string(static_cast<int>(info.param.ratio * 100)) + "Percent";
+                                  std::to_string(static_cast<int>(info.param.ratio * 100)) + "Percent" +
+                                  (*info.param.screen != '\0' ? "On1366x768" : "");
                          });
 
 }  // namespace

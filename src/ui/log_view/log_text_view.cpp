@@ -323,14 +323,8 @@ void LogTextView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll)) return select_all();
   if (event->matches(QKeySequence::MoveToStartOfDocument)) return scroll_to_top();
   if (event->matches(QKeySequence::MoveToEndOfDocument)) return scroll_to_bottom();
-  if (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier) {
-    if (at_bottom()) {
-      emit end_pressed_at_bottom();
-    } else {
-      scroll_to_bottom();
-    }
-    return;
-  }
+  // End only scrolls; following starts from its own button.
+  if (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier) return scroll_to_bottom();
   QAbstractScrollArea::keyPressEvent(event);
 }
 

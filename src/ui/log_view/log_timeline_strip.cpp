@@ -12,7 +12,7 @@
 namespace sorrel {
 namespace {
 
-constexpr int STRIP_HEIGHT = 44;
+constexpr int STRIP_HEIGHT = 32;
 constexpr int MARGIN = 3;
 // Bottom to top: problems first, where the eye looks.
 constexpr LogLevel STACK_ORDER[] = {LogLevel::error, LogLevel::warning, LogLevel::info,

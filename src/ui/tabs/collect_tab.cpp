@@ -167,6 +167,14 @@ QWidget* CollectTab::build_collection_options() {
                            "Replaces user, computer and domain names, e-mail, IP and MAC addresses, SIDs and device "
                            "names by tokens; leaves the event logs out; writes the token map beside the archive");
   checks->addWidget(redact_personal_data, 2, 0);
+  // A redacted archive leaves the event logs out: their boxes say so while it is ticked.
+  QObject::connect(redact_personal_data, &QCheckBox::toggled, redact_personal_data, [this](bool redact) {
+    for (QCheckBox* box : {export_app_logs, export_sec_logs}) {
+      box->setEnabled(!redact);
+      box->setToolTip(redact ? "Left out while \"Redact personal data\" is ticked: event logs cannot be redacted"
+                             : QString());
+    }
+  });
   // Opt-in, unticked, and only for a recorded reproduction.
   include_network_trace = new QCheckBox("Include network trace", panel);
   include_network_trace->setChecked(false);

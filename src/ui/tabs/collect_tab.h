@@ -85,8 +85,7 @@ class CollectTab : public CollectView {
   ReproductionRecorder* recorder = nullptr;
   // The folder chooser; tests replace it with a scripted answer.
   std::function<std::optional<std::string>(const std::string& start_folder)> folder_dialog;
-  // What the window does when the collect button comes back, a recording ends, or Browse chose a folder.
-  std::function<void()> collection_idle;
+  // What the window does when a recording ends, or Browse chose a folder.
   std::function<void()> recording_idle;
   std::function<void(const std::string& folder)> output_folder_chosen;
 
@@ -137,7 +136,8 @@ class CollectTab : public CollectView {
   QWidget* build_controls_band();
   QWidget* build_results_area();
   QRadioButton* add_loglevel_button(ProductLogLevel level, const QString& tip, Tooltip*& tooltip);
-  bool collect_held_ = false;  // "Collect Diagnostics" disabled by a recording
+  bool collect_held_ = false;       // "Collect Diagnostics" disabled by a recording
+  bool refocus_after_run_ = false;  // "Collect Diagnostics" had the keyboard when the run began
   // Gone with the window; what is posted after that is dropped.
   QPointer<QWidget> page_;
 };

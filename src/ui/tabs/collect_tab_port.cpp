@@ -56,8 +56,10 @@ void CollectTab::show_recording_phase(RecordingPhase phase) {
   record_btn->style()->unpolish(record_btn);
   record_btn->style()->polish(record_btn);
   // The options are taken when the recording starts, and the level is the recording's to manage.
+  // Rename & Reset waits too: renaming the log mid-recording would split what is being recorded.
   options_panel->setEnabled(idle);
   recording_limit->setEnabled(idle);
+  rename_btn->setEnabled(idle);
   for (QRadioButton* button : {loglevel_info, loglevel_debug, loglevel_trace}) button->setEnabled(idle);
   // "Collect Diagnostics" waits while recording; a stopped recording's own run enables it again.
   if (phase == Phase::starting || phase == Phase::recording) {
@@ -103,9 +105,16 @@ std::optional<std::string> CollectTab::choose_folder(const std::string& start_fo
 }
 
 void CollectTab::set_collect_button_enabled(bool enabled) {
+  // Disabling the focused button hands the focus on along the tab order (to the minutes box);
+  // after the run it goes where the user goes next.
+  if (!enabled && collect_btn->hasFocus()) refocus_after_run_ = true;
   collect_btn->setEnabled(enabled);
   update_record_button();
-  if (enabled && collection_idle) collection_idle();
+  if (enabled && refocus_after_run_) {
+    refocus_after_run_ = false;
+    QWidget* next = view_summary_btn->isVisibleTo(frame) ? static_cast<QWidget*>(view_summary_btn) : collect_btn;
+    next->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void CollectTab::show_view_summary_button() { view_summary_btn->show(); }

@@ -22,6 +22,7 @@
 #include "ui/log_view/log_timeline_strip.h"
 #include "ui/tabs/log_viewer_tab.h"
 #include "ui/widgets/date_time_picker.h"
+#include "ui/widgets/elided_label.h"
 
 namespace sorrel {
 namespace {
@@ -77,15 +78,14 @@ void LogViewerTab::connect_keys() {
   lv_keyword_entry->installEventFilter(
       new EscapeClears(lv_keyword_entry, [this] { call_controller(&LogViewerController::apply_log_filters); }));
   lv_textbox->setToolTip(QString());
-  QObject::connect(lv_textbox, &LogTextView::end_pressed_at_bottom, frame, [this] {
-    if (!follow_btn->isChecked()) follow_btn->setChecked(true);
-  });
   QObject::connect(lv_timeline, &LogTimelineStrip::row_chosen, frame, [this](std::size_t row) { go_to_row(row); });
 
   follow_timer = new QTimer(frame);
   follow_timer->setInterval(FOLLOW_LOOK_MS);
-  QObject::connect(follow_timer, &QTimer::timeout, frame,
-                   [this] { call_controller(&LogViewerController::check_followed_log); });
+  // The timer's looks are no user action: they leave the note alone.
+  QObject::connect(follow_timer, &QTimer::timeout, frame, [this] {
+    if (controller) controller->check_followed_log();
+  });
 }
 
 void LogViewerTab::go_to_row(std::size_t row) {
@@ -159,6 +159,7 @@ LogViewerView::Controls LogViewerTab::controls() const {
 }
 
 void LogViewerTab::render_log_lines(const ShownLogLines& lines, std::size_t total_lines, const std::string& keyword) {
+  set_loading(false);
   lv_progress->hide();
   lv_progress->setToolTip(QString());
   lv_textbox->set_lines(lines, QString::fromStdString(keyword));
@@ -182,11 +183,26 @@ void LogViewerTab::reset_log_filters() {
   }
 }
 
-void LogViewerTab::show_log_text(const std::string& text) { lv_textbox->set_text(QString::fromStdString(text)); }
+void LogViewerTab::show_log_text(const std::string& text) {
+  if (!lv_progress->isHidden()) {
+    // A load given up: the counts describe the lines kept again.
+    lv_progress->hide();
+    lv_progress->setToolTip(QString());
+    lv_line_count->setText(count_before_load_);
+    lv_level_summary->setText(summary_before_load_);
+    set_loading(false);
+  }
+  lv_textbox->set_text(QString::fromStdString(text));
+}
 
 void LogViewerTab::append_log_text(const std::string& text) { lv_textbox->append_text(QString::fromStdString(text)); }
 
 void LogViewerTab::show_log_progress(const std::string& name, double fraction) {
+  if (lv_progress->isHidden()) {
+    count_before_load_ = lv_line_count->text();
+    summary_before_load_ = lv_level_summary->text();
+    set_loading(true);
+  }
   const QString loading = QString("Loading %1…").arg(QString::fromStdString(name));
   lv_progress->setToolTip(loading);
   lv_line_count->setText(loading);
@@ -195,22 +211,30 @@ void LogViewerTab::show_log_progress(const std::string& name, double fraction) {
   lv_progress->show();
 }
 
+void LogViewerTab::set_loading(bool loading) {
+  for (QWidget* control : std::initializer_list<QWidget*>{copy_btn, export_btn, apply_btn, clear_btn}) {
+    control->setEnabled(!loading);
+  }
+  for (QCheckBox* box : level_boxes()) box->setEnabled(!loading);
+}
+
+void LogViewerTab::forget_note() { show_log_feedback({}); }
+
 void LogViewerTab::_scroll_to_top() { lv_textbox->scroll_to_top(); }
 
 void LogViewerTab::_scroll_to_bottom() { lv_textbox->scroll_to_bottom(); }
 
 void LogViewerTab::open_date_time_picker(QLineEdit* target) {
-  std::optional<LocalDateTime> start;
-  if (target->text().trimmed().isEmpty() && controller) start = controller->last_log_time();
-  auto* picker = new DateTimePicker(frame->window(), target, picker_clock, start);
+  auto* picker = new DateTimePicker(frame->window(), target, picker_clock);
   open_picker = picker;
   picker->show();
 }
 
 void LogViewerTab::show_log_feedback(const std::string& text) {
   lv_feedback->setText(QString::fromStdString(text));
-  lv_feedback->setVisible(!text.empty());
-  lv_feedback->updateGeometry();
+  // Its place never changes with its text: a cut note shows the whole of it as its tooltip.
+  const auto* note = static_cast<ElidedLabel*>(lv_feedback);
+  lv_feedback->setToolTip(note->is_elided() ? lv_feedback->text() : QString());
 }
 
 bool LogViewerTab::mark_date_entry(QLineEdit* date_entry) {
@@ -227,6 +251,7 @@ bool LogViewerTab::mark_date_entry(QLineEdit* date_entry) {
 
 bool LogViewerTab::load_dropped_file(const QString& path) {
   if (!controller || !QFileInfo(path).isFile()) return false;
+  forget_note();
   controller->add_and_load_log(path.toStdString());
   return true;
 }

@@ -119,11 +119,12 @@ std::optional<std::string> open_log_dialog(QWidget* parent, const std::string& s
 }
 
 std::optional<std::string> save_log_dialog(QWidget* parent, const std::string& initial_name) {
-  QFileDialog dialog(parent, "Export Filtered Log", QString(),
-                     "Log files (*.log);;Text files (*.txt);;All files (*.*)");
+  const QFileInfo initial(QDir::fromNativeSeparators(QString::fromStdString(initial_name)));
+  const QString folder = initial_name.find_first_of("/\\") == std::string::npos ? QString() : initial.absolutePath();
+  QFileDialog dialog(parent, "Export Filtered Log", folder, "Log files (*.log);;Text files (*.txt);;All files (*.*)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("log");
-  dialog.selectFile(QString::fromStdString(initial_name));
+  dialog.selectFile(initial.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
 }
@@ -160,11 +161,7 @@ LogViewerTab::LogViewerTab(QWidget* frame_) : frame(frame_) {
   grid->addWidget(build_level_band(), 1, 0);
   grid->addWidget(build_search_band(), 2, 0);
   grid->addWidget(build_stats_band(), 3, 0);
-  // The timeline strip stands right above the text area, which takes the extra height; hidden
-  // until a log is loaded, it takes no room.
-  lv_timeline = new LogTimelineStrip(panel);
-  lv_timeline->hide();
-  grid->addWidget(lv_timeline, 4, 0);
+  grid->addWidget(build_navigation_band(), 4, 0);
   lv_textbox = new LogTextView(panel);
   lv_textbox->setObjectName("lv_textbox");
   grid->addWidget(lv_textbox, 5, 0);
@@ -206,7 +203,9 @@ QWidget* LogViewerTab::build_file_band() {
 
   // `activated` comes from the user alone, never from setting the choices.
   QObject::connect(log_file_dropdown, &QComboBox::activated, row, [this](int index) {
-    if (controller) controller->on_log_file_selected(log_file_dropdown->itemText(index).toStdString());
+    if (!controller) return;
+    forget_note();
+    controller->on_log_file_selected(log_file_dropdown->itemText(index).toStdString());
   });
   QObject::connect(browse_btn, &QPushButton::clicked, row,
                    [this] { call_controller(&LogViewerController::browse_log_file); });
@@ -234,7 +233,16 @@ QWidget* LogViewerTab::build_level_band() {
   lv_show_trace = ticked_box("Trace");
   lv_show_error = ticked_box("Error");
   lv_show_other = ticked_box("Other");
-  line->addStretch(1);
+  // Notes of what the last action did take the band's free room: showing, changing or clearing
+  // one never moves a control.
+  lv_feedback = new ElidedLabel("", -1, row);
+  lv_feedback->setObjectName("lv_feedback");
+  set_pixel_size(lv_feedback, 11);
+  lv_feedback->setStyleSheet("color: #1f6aa5;");
+  lv_feedback->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lv_feedback->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  line->addSpacing(12);
+  line->addWidget(lv_feedback, 1);
   return row;
 }
 
@@ -257,16 +265,6 @@ QWidget* LogViewerTab::build_search_band() {
   clear_btn = fixed_button("Clear Filters", 100, row);
   clear_btn->setStyleSheet(QString("QPushButton { padding-left: 2px; padding-right: 2px; }") + GRAY_BUTTON);
   line->add_widget(group(row, {apply_btn, clear_btn}));
-  lv_goto_entry = entry(155, DATE_PLACEHOLDER, row);
-  lv_goto_entry->setObjectName("lv_goto_entry");
-  lv_goto_entry->setToolTip("Go to the first shown line at or after this date-time, without filtering (Ctrl+G)");
-  lv_goto_entry->setProperty("invalid", false);
-  goto_btn = fixed_button("Go", 40, row);
-  goto_btn->setToolTip("Go to the first shown line at or after the date-time (Enter in the entry)");
-  line->add_widget(group(row, {bold_label("Go to:", row), lv_goto_entry, goto_btn}));
-  QObject::connect(lv_goto_entry, &QLineEdit::returnPressed, row,
-                   [this] { call_controller(&LogViewerController::go_to_time); });
-  QObject::connect(goto_btn, &QPushButton::clicked, row, [this] { call_controller(&LogViewerController::go_to_time); });
 
   for (QLineEdit* date_entry : {lv_from_entry, lv_to_entry}) {
     date_entry->setProperty("invalid", false);
@@ -313,13 +311,6 @@ QWidget* LogViewerTab::build_stats_band() {
   lv_progress->setFixedWidth(160);
   lv_progress->hide();
   line->add_widget(lv_progress);
-  lv_feedback = new ElidedLabel("", -1, row);
-  lv_feedback->setObjectName("lv_feedback");
-  set_pixel_size(lv_feedback, 11);
-  lv_feedback->setStyleSheet("color: #1f6aa5;");
-  lv_feedback->hide();
-  line->add_widget(lv_feedback);
-  line->add_widget(build_navigation_group(row));
   const auto stats_button = [&](const QString& text, int width) {
     QPushButton* button = fixed_button(text, width, row);
     set_pixel_size(button, 12);
@@ -341,26 +332,53 @@ QWidget* LogViewerTab::build_stats_band() {
   return row;
 }
 
-QWidget* LogViewerTab::build_navigation_group(QWidget* row) {
-  const auto stats_button = [&](const QString& text, int width, const QString& tip) {
+QWidget* LogViewerTab::build_navigation_band() {
+  QFrame* row = band(frame);
+  // One line that never wraps, so nothing here moves; the timeline strip takes the rest of it and
+  // keeps its room while hidden.
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(5, 3, 5, 3);
+  line->setSpacing(5);
+  const auto nav_button = [&](const QString& text, int width, const QString& tip) {
     QPushButton* button = fixed_button(text, width, row);
     set_pixel_size(button, 12);
     button->setFixedWidth(std::max(width, button->fontMetrics().horizontalAdvance(text) + 12));
     button->setToolTip(tip);
     return button;
   };
-  prev_problem_btn = stats_button("⬆ Prev Error", 90, "Go to the previous Error line among the shown lines (Shift+F8)");
-  next_problem_btn = stats_button("⬇ Next Error", 90, "Go to the next Error line among the shown lines (F8)");
+  lv_goto_entry = entry(155, DATE_PLACEHOLDER, row);
+  lv_goto_entry->setObjectName("lv_goto_entry");
+  lv_goto_entry->setToolTip("Go to the first shown line at or after this date-time, without filtering (Ctrl+G)");
+  lv_goto_entry->setProperty("invalid", false);
+  goto_btn = nav_button("Go", 40, "Go to the first shown line at or after the date-time (Enter in the entry)");
+  line->addWidget(group(row, {bold_label("Go to:", row), lv_goto_entry, goto_btn}));
+  prev_problem_btn = nav_button("⬆ Prev Error", 90, "Go to the previous Error line among the shown lines (Shift+F8)");
+  next_problem_btn = nav_button("⬇ Next Error", 90, "Go to the next Error line among the shown lines (F8)");
   lv_include_warnings = new QCheckBox("+ Warnings", row);
   set_pixel_size(lv_include_warnings, 12);
   lv_include_warnings->setToolTip("Prev Error and Next Error stop at Warning lines too");
-  follow_btn = stats_button("👁 Follow", 70,
-                            "Follow the loaded file: show lines as they are written (End at the bottom of the text)");
+  follow_btn = nav_button("👁 Follow", 70, "Follow the loaded file: show lines as they are written");
   follow_btn->setObjectName("follow_btn");
   follow_btn->setCheckable(true);
   follow_btn->setStyleSheet(
       "QPushButton { padding-left: 2px; padding-right: 2px; }"
       "QPushButton:checked { background-color: #2fa572; color: white; }");
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{prev_problem_btn, next_problem_btn, lv_include_warnings, follow_btn}) {
+    line->addWidget(control);
+  }
+  lv_timeline = new LogTimelineStrip(row);
+  // The row's controls come first at the window's minimum width.
+  lv_timeline->setMinimumWidth(60);
+  QSizePolicy keep = lv_timeline->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  lv_timeline->setSizePolicy(keep);
+  lv_timeline->hide();
+  line->addWidget(lv_timeline, 1);
+
+  QObject::connect(lv_goto_entry, &QLineEdit::returnPressed, row,
+                   [this] { call_controller(&LogViewerController::go_to_time); });
+  QObject::connect(goto_btn, &QPushButton::clicked, row, [this] { call_controller(&LogViewerController::go_to_time); });
   QObject::connect(prev_problem_btn, &QPushButton::clicked, row,
                    [this] { call_controller(&LogViewerController::previous_problem); });
   QObject::connect(next_problem_btn, &QPushButton::clicked, row,
@@ -373,7 +391,7 @@ QWidget* LogViewerTab::build_navigation_group(QWidget* row) {
       show_follow(on);
     }
   });
-  return group(row, {prev_problem_btn, next_problem_btn, lv_include_warnings, follow_btn}, 5);
+  return row;
 }
 
 }  // namespace sorrel

@@ -64,7 +64,7 @@ class LogViewerTab : public LogViewerView {
   void _scroll_to_top();
   void _scroll_to_bottom();
   // Opens a picker for `entry` over the main window; it stays reachable through `open_picker`.
-  // An empty entry opens it at the loaded log's last date-time, when there is one.
+  // An empty entry opens it at the current date and time.
   void open_date_time_picker(QLineEdit* entry);
   // Marks a From or To entry whose text is not a date-time in an accepted form; gives whether it is.
   bool mark_date_entry(QLineEdit* entry);
@@ -124,14 +124,24 @@ class LogViewerTab : public LogViewerView {
   QWidget* build_level_band();
   QWidget* build_search_band();
   QWidget* build_stats_band();
-  QWidget* build_navigation_group(QWidget* row);
+  QWidget* build_navigation_band();
   void connect_keys();
   QObject* drop_filter_ = nullptr;
-  // Calls the controller's operation when one is set.
+  // Calls the controller's operation when one is set. The user asked for something new: the
+  // note about the last action is no longer true.
   template <typename Operation>
   void call_controller(Operation operation) {
-    if (controller) (controller->*operation)();
+    if (!controller) return;
+    forget_note();
+    (controller->*operation)();
   }
+  void forget_note();
+  // From the start of a load until its lines are drawn: Copy, Export and the filters wait, since
+  // they would act on the file shown before.
+  void set_loading(bool loading);
+  // What the stats band said before a load began, for a load that is given up.
+  QString count_before_load_;
+  QString summary_before_load_;
 };
 
 }  // namespace sorrel

@@ -1,5 +1,6 @@
 #include "ui/tabs/summary_tab.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controller/summary_controller.h"
 #include "ui/ui_thread.h"
@@ -278,10 +280,23 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
 }
 
 QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<QStringList>& rows,
-                                 std::vector<int> column_widths) {
+                                 std::vector<int> column_widths, const std::vector<int>& whole_columns) {
   if (column_widths.empty()) {
     for (qsizetype i = 0; i < headers.size(); ++i) column_widths.push_back(i == 0 ? 150 : 250);
   }
+  // A whole column is as wide as its widest text needs, at least its given width.
+  const QFontMetrics metrics(content_frame->font());
+  QFont bold_font = content_frame->font();
+  bold_font.setBold(true);
+  for (const int whole : whole_columns) {
+    if (whole < 0 || static_cast<std::size_t>(whole) >= column_widths.size()) continue;
+    int needed = QFontMetrics(bold_font).horizontalAdvance(headers.value(whole)) + 24;
+    for (const QStringList& cells : rows) needed = std::max(needed, metrics.horizontalAdvance(cells.value(whole)) + 24);
+    column_widths[static_cast<std::size_t>(whole)] = std::max(column_widths[static_cast<std::size_t>(whole)], needed);
+  }
+  const auto is_whole = [&whole_columns](qsizetype column) {
+    return std::find(whole_columns.begin(), whole_columns.end(), static_cast<int>(column)) != whole_columns.end();
+  };
   const auto width_of = [&column_widths](qsizetype column) {
     return column < static_cast<qsizetype>(column_widths.size()) ? column_widths[static_cast<std::size_t>(column)]
                                                                  : 150;
@@ -300,7 +315,9 @@ QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<Q
     bold.setBold(true);
     label->setFont(bold);
     label->setMaximumWidth(width_of(i));
-    label->setAlignment(Qt::AlignCenter);
+    if (is_whole(i)) label->setMinimumWidth(width_of(i));
+    // Headers start where their cells start.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setContentsMargins(10, 5, 10, 5);
     header_row->addWidget(label);
   }
@@ -319,6 +336,7 @@ QFrame* SummaryTab::create_table(const QStringList& headers, const std::vector<Q
       auto* label = new ElidedLabel(cells[i], width_of(i), row);
       label->setObjectName("tableCell");
       label->setMaximumWidth(width_of(i));
+      if (is_whole(i)) label->setMinimumWidth(width_of(i));
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       label->setContentsMargins(10, 3, 10, 3);
       label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -40,8 +40,10 @@ class SummaryTab {
   QWidget* create_section_header(const QString& title, const QString& icon = QString());
   QFrame* create_info_card(const QString& title, const CardRows& rows = {}, const QString& status = QString(),
                            const QString& status_type = "normal");
+  // Columns listed in `whole_columns` (identifiers such as GUIDs and registry types) keep their
+  // texts whole; the others give way first when the view is narrow.
   QFrame* create_table(const QStringList& headers, const std::vector<QStringList>& rows,
-                       std::vector<int> column_widths = {});
+                       std::vector<int> column_widths = {}, const std::vector<int>& whole_columns = {});
   // A rounded panel of the given background with a vertical layout of no margins or spacing.
   static std::pair<QFrame*, QVBoxLayout*> create_panel(const QString& object_name, const QString& background);
 

@@ -1,0 +1,175 @@
+// The Summary's Overview: the connectivity and Bluetooth cards with their repairs.
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controller/summary_controller.h"
+#include "diagnostics/diagnostics_collector.h"
+#include "ui/summary/summary_values.h"
+#include "ui/tabs/summary_tab.h"
+
+namespace sorrel {
+namespace {
+
+using namespace summary_values;
+
+QFrame* add_rule(QVBoxLayout* layout, QWidget* parent, int top) {
+  auto* rule = new QFrame(parent);
+  rule->setFixedHeight(1);
+  rule->setStyleSheet("background: #b3b3b3; border: none;");
+  auto* holder = new QHBoxLayout;
+  holder->setContentsMargins(15, top, 15, 0);
+  holder->addWidget(rule);
+  layout->addLayout(holder);
+  return rule;
+}
+
+QLabel* status_line(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  QFont font = label->font();
+  font.setPixelSize(11);
+  label->setFont(font);
+  label->setStyleSheet("color: gray;");
+  // A long verdict wraps inside the card; it never widens the page.
+  label->setWordWrap(true);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setMinimumWidth(60);
+  return label;
+}
+
+template <typename Operation>
+QPushButton* action_button(const QString& text, int width, QWidget* parent, SummaryController* controller,
+                           Operation operation) {
+  auto* button = new QPushButton(text, parent);
+  button->setFixedWidth(width);
+  QObject::connect(button, &QPushButton::clicked, button, [controller, operation] {
+    if (controller) (controller->*operation)();
+  });
+  return button;
+}
+
+}  // namespace
+
+QFrame* SummaryTab::add_connectivity_card(const Value& data) {
+  const Value connectivity = section_of(data, "connectivity");
+  const Value sorrel_info = section_of(data, "sorrel_info");
+  const QString status = shown(connectivity, "status", "Unknown");
+  const QString description = status == "Connected" ? "OK" : shown(connectivity, "error", "OK");
+  QFrame* card = create_info_card("Sorrel Connectivity",
+                                  {{"API Hostname", shown(sorrel_info, "host", "N/A")},
+                                   {"Status", status},
+                                   {"Status Code", shown(connectivity, "code", "N/A")},
+                                   {"Status Description", description}},
+                                  status, status == "Connected" ? "success" : "error");
+  auto* layout = static_cast<QVBoxLayout*>(card->layout());
+  add_rule(layout, card, 2);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(15, 5, 15, 8);
+  row->setSpacing(10);
+  row->addWidget(
+      action_button("Recheck Connectivity", 175, card, controller, &SummaryController::recheck_connectivity));
+  conn_action_status = status_line(card);
+  conn_action_status->setObjectName("connActionStatus");
+  row->addWidget(conn_action_status, 1);
+  layout->addLayout(row);
+  return card;
+}
+
+QFrame* SummaryTab::add_bluetooth_card(const Value& data) {
+  const Value bluetooth = section_of(data, "bluetooth_info");
+  QString badge;
+  QString type;
+  if (!flag(bluetooth, "adapter_found")) {
+    badge = "Not Found";
+    type = "error";
+  } else if (value_or(bluetooth, "status", nullptr) != "OK") {
+    badge = shown(bluetooth, "status", "Unavailable");
+    type = "error";
+  } else if (flag(bluetooth, "meets_requirement")) {
+    badge = "v4.0+ \u2713";
+    type = "success";
+  } else {
+    badge = "Below v4.0";
+    type = "warning";
+  }
+  QFrame* card = create_info_card("Bluetooth Adapter",
+                                  {{"Adapter", shown(bluetooth, "adapter_name", "N/A")},
+                                   {"Version", shown(bluetooth, "version", "N/A")},
+                                   {"Status", shown(bluetooth, "status", "N/A")},
+                                   {"Meets Requirement (v4.0+)", flag(bluetooth, "meets_requirement") ? "Yes" : "No"}},
+                                  badge, type);
+  auto* layout = static_cast<QVBoxLayout*>(card->layout());
+  add_rule(layout, card, 5);
+  auto* block = new QVBoxLayout;
+  block->setContentsMargins(15, 8, 15, 10);
+  block->setSpacing(0);
+  auto* title = new QLabel("Troubleshooting Actions", card);
+  QFont font = title->font();
+  font.setPixelSize(12);
+  font.setBold(true);
+  title->setFont(font);
+  title->setContentsMargins(0, 0, 0, 6);
+  block->addWidget(title);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  if (type != "success") {
+    auto* restart =
+        action_button("Restart Bluetooth Service", 190, card, controller, &SummaryController::restart_bt_service);
+    restart->setObjectName("restartBtButton");
+    buttons->addWidget(restart);
+  }
+  auto* recheck =
+      action_button("Recheck Bluetooth Adapter", 200, card, controller, &SummaryController::recheck_bt_status);
+  recheck->setObjectName("recheckBtButton");
+  buttons->addWidget(recheck);
+  buttons->addStretch(1);
+  block->addLayout(buttons);
+  bt_action_status = status_line(card);
+  bt_action_status->setObjectName("btActionStatus");
+  bt_action_status->setContentsMargins(0, 6, 0, 0);
+  block->addWidget(bt_action_status);
+  layout->addLayout(block);
+  return card;
+}
+
+void SummaryTab::render_overview(const Value& data, const DiagnosticsCollector& collector) {
+  clear_content();
+  highlight_section("overview");
+  create_section_header("Diagnostic Overview", "\U0001F4CA");
+  add_connectivity_card(data);
+
+  const Value system = section_of(data, "system_info");
+  const Value time_sync = section_of(data, "time_sync");
+  create_info_card("System Information", {{"Hostname", shown(system, "hostname", "N/A")},
+                                          {"Username", shown(system, "username", "N/A")},
+                                          {"OS", shown(system, "os", "N/A")},
+                                          {"Build", shown(system, "build", "N/A")},
+                                          {"Architecture", shown(system, "architecture", "N/A")},
+                                          {"Processor", shown(system, "processor", "N/A")},
+                                          {"Time Zone", shown(time_sync, "timezone", "N/A")}});
+
+  const QString sync_status = shown(time_sync, "sync_status", "Unknown");
+  create_info_card("Time Synchronization",
+                   {{"Time Source", shown(time_sync, "time_source", "N/A")}, {"Sync Status", sync_status}}, sync_status,
+                   sync_status == "Synchronized" ? "success" : "warning");
+
+  const Value sorrel_info = section_of(data, "sorrel_info");
+  const bool installed = flag(sorrel_info, "installed");
+  create_info_card("Sorrel Information",
+                   {{"Installed", installed ? "Yes" : "No"},
+                    {"Version", shown(sorrel_info, "version", "N/A")},
+                    {"Debug Mode", q(collector.get_debug_status())},
+                    {"GPO Deployed", q(collector.check_gpo_status())},
+                    {"Last Logon was Sorrel", q(collector.check_last_logon_was_sorrel())}},
+                   installed ? "Installed" : "Not Installed", installed ? "success" : "error");
+
+  const Value security = section_of(data, "security_info");
+  create_info_card("Security", {{"Bitlocker", shown(security, "bitlocker", "Unknown")},
+                                {"Antivirus", shown(security, "antivirus", "N/A")},
+                                {"TPM Present", shown(security, "tpm_present", "N/A")}});
+  add_bluetooth_card(data);
+}
+
+}  // namespace sorrel
