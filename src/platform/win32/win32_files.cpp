@@ -34,9 +34,8 @@ std::FILE* open_regular_file(const std::filesystem::path& path, int& error) {
 std::FILE* create_new_file(const std::filesystem::path& path, int& error, FileAccess access) {
   // A secret: protected (no inherited entries), full control for SYSTEM and Administrators only.
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (access == FileAccess::Private &&
-      !ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1,
-                                                            &descriptor, nullptr)) {
+  if (access == FileAccess::Private && !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                                           L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", SDDL_REVISION_1, &descriptor, nullptr)) {
     error = EACCES;
     return nullptr;
   }
