@@ -99,7 +99,7 @@ TEST(RedactedCollect, NoPlantedIdentityInAnyEntryOrResultLine) {
   plant_identities(machine);
   const fs::path output = dir.path() / "out";
   const fs::path outcome_file = dir.path() / "outcome.json";
-  const CollectOutcome run = run_collect({"--machine", machine.string(), "--output", output.string(), "--time", "30",
+  const CollectOutcome run = run_collect({"--machine", machine.string(), "--output", output.string(), "--time", "3000",
                                           "--unit", "days", "--redact", "--json", outcome_file.string()});
   ASSERT_EQ(run.exit_code, 0) << run.out;
 
@@ -211,7 +211,7 @@ TEST(RedactedCollect, IdentitiesPlantedInEveryFormSurviveNowhere) {
 
   const fs::path output = dir.path() / "out";
   const fs::path outcome_file = dir.path() / "outcome.json";
-  const CollectOutcome run = run_collect({"--machine", machine.string(), "--output", output.string(), "--time", "30",
+  const CollectOutcome run = run_collect({"--machine", machine.string(), "--output", output.string(), "--time", "3000",
                                           "--unit", "days", "--redact", "--json", outcome_file.string()});
   ASSERT_EQ(run.exit_code, 0) << run.out;
   const auto archives = entries_of(output, ".zip");
