@@ -199,9 +199,9 @@ TEST_P(FaultMatrix, EndsAsItShouldAndLosesNothing) {
     output = output / "a-file" / "out";
   }
   // The demo's product logs have fixed dates: a window of years takes every line, whatever the day.
-  const CollectOutcome outcome = run_collect(
-      {"--machine", machine.string(), "--output", output.string(), "--time", "3000", "--unit", "days"},
-      fault.file_size_limit);
+  const CollectOutcome outcome =
+      run_collect({"--machine", machine.string(), "--output", output.string(), "--time", "3000", "--unit", "days"},
+                  fault.file_size_limit);
 
   ASSERT_NE(outcome.exit_code, -1) << "crashed (signal " << outcome.killed_by << "):\n" << outcome.out;
   EXPECT_NE(outcome.out.find(fault.expected_line), std::string::npos) << outcome.out;
