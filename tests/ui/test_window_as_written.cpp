@@ -56,7 +56,7 @@ std::map<std::string, std::uintmax_t> files_below(const fs::path& folder) {
   std::map<std::string, std::uintmax_t> files;
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-    files[entry.path().lexically_relative(folder).string()] = entry.is_regular_file() ? entry.file_size() : 0;
+    files[entry.path().lexically_relative(folder).generic_string()] = entry.is_regular_file() ? entry.file_size() : 0;
   }
   return files;
 }
