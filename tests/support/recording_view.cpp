@@ -13,15 +13,23 @@ namespace {
 
 // Callbacks a test left undrained hold their controller, which holds this view: dropped after the
 // last test, so that neither outlives the run as a leak.
-std::mutex live_views_mutex;
-std::set<RecordingView*> live_views;
+struct LiveViews {
+  std::mutex mutex;
+  std::set<RecordingView*> views;
+};
+
+// Never destroyed: a worker a test left running may end the last view after main has returned.
+LiveViews& live_views() {
+  static auto* const views = new LiveViews;
+  return *views;
+}
 
 class DropUndrainedPosts : public ::testing::Environment {
  public:
   void TearDown() override {
     std::vector<std::function<void()>> dropped;
-    std::lock_guard lock(live_views_mutex);
-    for (RecordingView* view : live_views) view->drop_pending(dropped);
+    std::lock_guard lock(live_views().mutex);
+    for (RecordingView* view : live_views().views) view->drop_pending(dropped);
   }
 };
 
@@ -30,13 +38,13 @@ class DropUndrainedPosts : public ::testing::Environment {
 }  // namespace
 
 RecordingView::RecordingView() {
-  std::lock_guard lock(live_views_mutex);
-  live_views.insert(this);
+  std::lock_guard lock(live_views().mutex);
+  live_views().views.insert(this);
 }
 
 RecordingView::~RecordingView() {
-  std::lock_guard lock(live_views_mutex);
-  live_views.erase(this);
+  std::lock_guard lock(live_views().mutex);
+  live_views().views.erase(this);
 }
 
 void RecordingView::drop_pending(std::vector<std::function<void()>>& into) {
