@@ -22,6 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bound on triage's resident memory; AddressSanitizer's shadow and quarantine add to what the
+// program itself holds, so its builds get twice the room.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long RESIDENT_LIMIT_KB = 2 * 200 * 1024;
+#else
+constexpr long RESIDENT_LIMIT_KB = 200 * 1024;
+#endif
+
 struct TriageRun {
   int exit_code = -1;
   std::string out;
@@ -109,7 +117,7 @@ TEST(TriageHostileFolder, NamesWhatItCannotReadAndPrintsTheRest) {
   const TriageRun run = run_triage({folder.string()});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_GT(run.max_resident_kb, 0);
-  EXPECT_LT(run.max_resident_kb, 200 * 1024) << "resident kB";
+  EXPECT_LT(run.max_resident_kb, RESIDENT_LIMIT_KB) << "resident kB";
   for (const char* computer : {"GOOD-PC", "UPPER-PC", "BOMB-PC"}) {
     EXPECT_NE(run.out.find(computer), std::string::npos) << computer << "\n" << run.out;
   }
