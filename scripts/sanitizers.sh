@@ -12,7 +12,6 @@ export QT_QPA_PLATFORM=offscreen
 suppressions="$PWD/scripts/sanitizers"
 
 configure() {  # build-dir sanitizers
-  # Packages come from scripts/setup.sh, which CI runs first.
   # -O1 with line tables only: the sanitizers' usual level, and a much quicker build than -O2 -g.
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
     -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" -DSORREL_SANITIZE="$2" -DSORREL_BUILD_GUI="$gui" >&2
@@ -43,6 +42,8 @@ run_tsan() {
   [ "$gui" = OFF ] || build-tsan/tests/tests_ui
 }
 
+# CI runs this beside scripts/test.sh on a machine that may be new: install, not assume.
+scripts/install-build-packages.sh
 start=$SECONDS
 case "$stage" in
   asan) run_asan ;;
