@@ -26,3 +26,11 @@ function(sorrel_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC sorrel_options ${ARG_LINK})
 endfunction()
+
+# A test program's own code: -O1 and line tables are enough for it and compile in half the time of
+# -O2 with full debug information. The code under test keeps the build's flags.
+function(sorrel_test_program name)
+  if(NOT MSVC)
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>" "$<$<CONFIG:Release>:-O1>")
+  endif()
+endfunction()

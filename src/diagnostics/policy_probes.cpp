@@ -57,7 +57,7 @@ PolicySetting policy_setting(const Value& policy, const char* name) {
   return {false, data};
 }
 
-std::optional<std::uint64_t> whole_number(const Value& data) {
+std::optional<std::uint64_t> unsigned_number(const Value& data) {
   if (data.is_number_unsigned()) return data.get<std::uint64_t>();
   if (data.is_number_integer() && data.get<std::int64_t>() >= 0) {
     return static_cast<std::uint64_t>(data.get<std::int64_t>());
@@ -67,7 +67,7 @@ std::optional<std::uint64_t> whole_number(const Value& data) {
 
 template <std::size_t N>
 std::string describe(const PolicySetting& setting, const std::array<Description, N>& table, std::uint64_t fallback) {
-  const std::optional<std::uint64_t> number = setting.not_configured ? fallback : whole_number(setting.data);
+  const std::optional<std::uint64_t> number = setting.not_configured ? fallback : unsigned_number(setting.data);
   if (number) {
     for (const Description& row : table) {
       if (row.number == *number) return row.text;
@@ -78,7 +78,7 @@ std::string describe(const PolicySetting& setting, const std::array<Description,
 
 std::string describe_lua(const PolicySetting& setting) {
   if (setting.not_configured) return "Yes (default)";
-  const auto number = whole_number(setting.data);
+  const auto number = unsigned_number(setting.data);
   if (number == 1U) return "Yes";
   if (number == 0U) return "No (security risk)";
   return display_form(setting.data);

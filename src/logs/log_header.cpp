@@ -9,10 +9,10 @@
 namespace sorrel {
 namespace {
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // The ASCII members of the pattern's Unicode white space.
 bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_word(unsigned char c) { return is_digit(c) || c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+bool is_word(unsigned char c) { return is_ascii_digit(c) || c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 LogLevel level_of_ascii_word(std::string_view word) {
   for (std::size_t i = 0; i + 1 < LOG_LEVEL_COUNT; ++i) {
@@ -65,12 +65,12 @@ class FastMatcher {
   bool literal(char c) { return pos_ < line_.size() && line_[pos_] == c ? (++pos_, true) : false; }
   bool digits(int count) {
     for (int i = 0; i < count; ++i, ++pos_)
-      if (!check(is_digit(byte(pos_)) && pos_ < line_.size())) return false;
+      if (!check(is_ascii_digit(byte(pos_)) && pos_ < line_.size())) return false;
     return true;
   }
   bool digit_run() {
     const std::size_t start = pos_;
-    while (pos_ < line_.size() && is_digit(byte(pos_))) ++pos_;
+    while (pos_ < line_.size() && is_ascii_digit(byte(pos_))) ++pos_;
     if (byte(pos_) >= 0x80 && pos_ < line_.size()) undecided_ = true;
     return pos_ > start && !undecided_;
   }
@@ -120,7 +120,7 @@ std::optional<HeaderFields> match_header_line_with_pattern(std::string_view line
 std::optional<HeaderFields> match_header_line(std::string_view line) {
   if (line.empty()) return std::nullopt;
   const auto first = static_cast<unsigned char>(line[0]);
-  if (first < 0x80 && !is_digit(first)) return std::nullopt;  // most continuation lines end here
+  if (first < 0x80 && !is_ascii_digit(first)) return std::nullopt;  // most continuation lines end here
   HeaderFields header;
   switch (FastMatcher(line).run(header)) {
     case Verdict::header: return header;

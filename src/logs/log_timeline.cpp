@@ -10,7 +10,7 @@ constexpr std::int64_t MINUTE = 60, HOUR = 3600, DAY = 86400, WEEK = 7 * DAY;
 constexpr std::int64_t BUCKET_LENGTHS[] = {MINUTE,      2 * MINUTE, 5 * MINUTE, 10 * MINUTE, 15 * MINUTE,
                                            30 * MINUTE, HOUR,       2 * HOUR,   3 * HOUR,    6 * HOUR,
                                            12 * HOUR,   DAY,        2 * DAY,    WEEK};
-constexpr std::size_t CANCEL_CHECK_EVERY = 1 << 18;
+constexpr std::size_t CANCEL_CHECK_ROWS = 1 << 18;
 
 std::int64_t floor_to(std::int64_t value, std::int64_t step) {
   const std::int64_t quotient = value / step;
@@ -28,7 +28,7 @@ bool walk_dated_headers(const ShownLogLines& lines, const std::atomic<bool>* can
   std::size_t entry = 0;
   undated = 0;
   for (std::size_t row = 0; row < rows; ++row) {
-    if (cancel != nullptr && row % CANCEL_CHECK_EVERY == 0 && cancel->load(std::memory_order_relaxed)) return false;
+    if (cancel != nullptr && row % CANCEL_CHECK_ROWS == 0 && cancel->load(std::memory_order_relaxed)) return false;
     const std::uint32_t line = shown[row];
     if (!index.is_header(line)) continue;
     while (index.entry_first_line(entry) < line) ++entry;  // header lines start entries, in order

@@ -18,8 +18,6 @@ constexpr std::size_t kMaxComputerName = 255;
 constexpr std::size_t kMaxText = 64 * 1024;
 // More than the nesting of any outcome (a few levels).
 constexpr int kMaxDepth = 32;
-// More than any computer has credential providers.
-constexpr std::size_t kMaxConflicts = 1000;
 // About 317 years: past that a clock skew is no measurement.
 constexpr double kMaxSkewSeconds = 1e10;
 
@@ -77,7 +75,7 @@ void read_findings(const json& findings, ComputerRow& row) {
   if (const auto conflicts = findings.find("credential_provider_conflicts");
       conflicts != findings.end() && !conflicts->is_null()) {
     if (!conflicts->is_array()) refuse("\"credential_provider_conflicts\" is not a list");
-    if (conflicts->size() > kMaxConflicts) refuse("\"credential_provider_conflicts\" has more than 1000 entries");
+    if (conflicts->size() > MAX_CONFLICTS) refuse("\"credential_provider_conflicts\" has more than 1000 entries");
     for (const json& conflict : *conflicts) {
       if (!conflict.is_object()) refuse("an entry of \"credential_provider_conflicts\" is not an object");
       row.conflicts.push_back(text(conflict, "name"));

@@ -23,9 +23,6 @@ void for_each_line(std::string_view text, Handler handle) {
   }
 }
 
-// More conflicting providers than any computer has; the rest of a longer list is counted only.
-constexpr std::size_t kMaxConflicts = 1000;
-
 // "03/07/2025 02:05:09 PM" as the sortable "2025-03-07T14:05:09"; empty when the line has no such time.
 std::string sortable_time(std::string_view line) {
   static constexpr std::string_view shape = "dd/dd/dddd dd:dd:dd AM";
@@ -127,7 +124,7 @@ ComputerRow row_from_reports(std::string_view support_log, std::string_view cred
       in_conflicts = true;
     } else if (in_conflicts && line.starts_with(wording::CONFLICT_ENTRY)) {
       const std::string_view entry = line.substr(wording::CONFLICT_ENTRY.size());
-      if (row.conflicts.size() < kMaxConflicts) {
+      if (row.conflicts.size() < MAX_CONFLICTS) {
         row.conflicts.emplace_back(entry.substr(0, entry.rfind(" (")));
       } else {
         ++unlisted;

@@ -15,6 +15,10 @@ namespace sorrel::triage {
 inline constexpr std::size_t SUPPORT_LOG_BUDGET = std::size_t{64} << 20;
 inline constexpr std::size_t OUTCOME_BUDGET = std::size_t{16} << 20;
 
+// More credential providers than any computer has: an outcome with more is refused, a report's
+// longer list is counted only.
+inline constexpr std::size_t MAX_CONFLICTS = 1000;
+
 // The row of one JSON outcome of SorrelSupportCollect (docs/collect-outcome.md). Throws
 // std::runtime_error saying why when the document is not such an outcome or a field has the wrong
 // type or a value out of range.

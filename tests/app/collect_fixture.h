@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -77,6 +79,17 @@ inline std::string read_file_bytes(const std::filesystem::path& path) {
 
 inline void write_file_bytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The product's log folder inside a simulated computer.
+inline const std::filesystem::path PRODUCT_LOGS = std::filesystem::path("ProgramData") / "Sorrel Security";
+
+// Changes a simulated computer's machine.json in place, keeping the order of its keys.
+inline void edit_machine_json(const std::filesystem::path& machine,
+                              const std::function<void(nlohmann::ordered_json&)>& edit) {
+  auto json = nlohmann::ordered_json::parse(read_file_bytes(machine / "machine.json"));
+  edit(json);
+  write_file_bytes(machine / "machine.json", json.dump(2));
 }
 
 // The entries of the ZIP archives and the files of the folders directly under `output`.

@@ -14,7 +14,7 @@ namespace sorrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 Json documented_schema() {
   return Json::parse(read_file_bytes(fs::path(SORREL_SOURCE_DIR) / "docs" / "collect-outcome.schema.json"));
@@ -29,12 +29,6 @@ struct JsonCase {
   const char* failed_step;  // the step that failed (also one the run went on after), or nullptr
 };
 SORREL_PRINT_CASE_AS(JsonCase, c.name)
-
-void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
-  Json json = Json::parse(read_file_bytes(machine / "machine.json"));
-  edit(json);
-  write_file_bytes(machine / "machine.json", json.dump(2));
-}
 
 std::vector<std::string> run_on(const fs::path& machine, const fs::path& output) {
   return {"--machine", machine.string(), "--output", output.string(), "--no-security-log"};

@@ -17,8 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-const fs::path PRODUCT_LOGS = fs::path("ProgramData") / "Sorrel Security";
-
 // How a run ends: complete with an archive, or on the failure path with its one error line.
 enum class Ending { complete, failed };
 
@@ -32,12 +30,6 @@ struct FaultCase {
   std::string expected_in_archive = {};  // a text some entry of the archive must hold
 };
 SORREL_PRINT_CASE_AS(FaultCase, c.label)
-
-void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
-  Json json = Json::parse(read_file_bytes(machine / "machine.json"));
-  edit(json);
-  write_file_bytes(machine / "machine.json", json.dump(2));
-}
 
 // Every PowerShell run answers with `stdout_text` first, whatever its command.
 std::function<void(const fs::path&)> every_powershell_answer(std::string stdout_text) {

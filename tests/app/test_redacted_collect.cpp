@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path PRODUCT_LOGS = fs::path("ProgramData") / "Sorrel Security";
-
 // The demo computer's identities and the planted ones that replace them everywhere.
 const std::vector<std::pair<std::string, std::string>> kPlanted = {
     {"LAPTOP-JS4821", "WKS-PLANT77"},

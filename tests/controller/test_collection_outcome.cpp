@@ -89,7 +89,7 @@ struct OutcomeRun {
   std::shared_ptr<SorrelSupportToolController> controller;
 };
 
-CollectionParams params_in(const TempDir& dir) {
+CollectionParams outcome_params_in(const TempDir& dir) {
   CollectionParams params;
   params.output_path = (dir.path() / "out").string();
   return params;
@@ -104,7 +104,7 @@ const StepOutcome& step(const CollectionOutcome& outcome, const std::string& nam
 
 TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
   TempDir dir;
-  OutcomeRun run(params_in(dir));
+  OutcomeRun run(outcome_params_in(dir));
   const CollectionOutcome outcome = run.controller->collect().run_collection();
   run.view->drain();
   EXPECT_EQ(run.view->statuses.back().text, "Fertig!");
@@ -140,7 +140,7 @@ TEST(CollectionOutcome, StatusAndArchiveComeFromTheRunNotFromTheTextsShown) {
 // nothing of them runs; run later on this thread, each finishes as on its own thread.
 TEST(WorkerSeam, CollectionAndLogLoadingStartOnlyThroughIt) {
   TempDir dir;
-  OutcomeRun run(params_in(dir));
+  OutcomeRun run(outcome_params_in(dir));
   std::vector<std::function<void()>> held;
   run.controller->set_worker_starter([&held](std::function<void()> work) { held.push_back(std::move(work)); });
   const auto log = dir.path() / "sorrel.log";
@@ -166,7 +166,7 @@ TEST(WorkerSeam, CollectionAndLogLoadingStartOnlyThroughIt) {
 
 TEST(CollectionOutcome, AFailureNamesItsStepAndTheStepsNeverReached) {
   TempDir dir;
-  OutcomeRun run(params_in(dir));
+  OutcomeRun run(outcome_params_in(dir));
   run.probes->failing = "connectivity";
   const CollectionOutcome outcome = run.controller->collect().run_collection();
   EXPECT_FALSE(outcome.complete());
@@ -185,7 +185,7 @@ TEST(CollectionOutcome, AFailureNamesItsStepAndTheStepsNeverReached) {
 
 TEST(CollectionOutcome, RedactingLeavesEventLogsOutAndPutsTheMapBesideTheArchive) {
   TempDir dir;
-  CollectionParams params = params_in(dir);
+  CollectionParams params = outcome_params_in(dir);
   params.redact = true;
   OutcomeRun run(params);
   const CollectionOutcome outcome = run.controller->collect().run_collection();

@@ -111,7 +111,7 @@ TEST_P(BluetoothRecheck, ReenablesOnlyWhenNeededStoresTheLastProbeAndShowsItsVer
 
 const std::string NOT_DETECTED = "\u2717 Adapter still not detected \u2014 further investigation may be needed.";
 const std::string NOW_OK = "\u2713 Adapter is now OK \u2014 " + NAME + " (v5.0)";
-const std::string DEVICE_MANAGER = ". Try Device Manager or restart the machine.";
+const std::string DEVICE_MANAGER_ADVICE = ". Try Device Manager or restart the machine.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BluetoothRecheck,
@@ -140,16 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "\u2717 Adapter status is 'Error' \u2014 further investigation may be needed."},
                     "Error"},
         // The script's failure wins although the second probe finds the radio working.
-        RecheckCase{"ScriptFailed",
-                    {radio("Error", 9), radio("OK", 9)},
-                    powershell_answer(REENABLE, "  Failed: Access is denied \n"),
-                    {"Checking...", "Re-enabling adapter...", "\u2717 Failed: Access is denied" + DEVICE_MANAGER},
-                    "OK"},
-        RecheckCase{"ScriptFoundNoRadio",
-                    {radio("Unknown", 9)},
-                    powershell_answer(REENABLE, "NoAdapter\n"),
-                    {"Checking...", "Re-enabling adapter...", "\u2717 Could not re-enable adapter" + DEVICE_MANAGER},
-                    "Unknown"}),
+        RecheckCase{
+            "ScriptFailed",
+            {radio("Error", 9), radio("OK", 9)},
+            powershell_answer(REENABLE, "  Failed: Access is denied \n"),
+            {"Checking...", "Re-enabling adapter...", "\u2717 Failed: Access is denied" + DEVICE_MANAGER_ADVICE},
+            "OK"},
+        RecheckCase{
+            "ScriptFoundNoRadio",
+            {radio("Unknown", 9)},
+            powershell_answer(REENABLE, "NoAdapter\n"),
+            {"Checking...", "Re-enabling adapter...", "\u2717 Could not re-enable adapter" + DEVICE_MANAGER_ADVICE},
+            "Unknown"}),
     [](const auto& info) { return info.param.name; });
 
 struct RestartCase {

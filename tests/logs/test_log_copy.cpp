@@ -308,14 +308,14 @@ TEST_F(CopyProductLogs, FilesWithOnlyOldLinesCountButAddNothing) {
   EXPECT_EQ(lines[lines.size() - 3], "  Copied: sorrel.log");
 }
 
-struct WindowCase {
+struct CopyWindowCase {
   const char* value;
   const char* unit;
   std::int64_t hours;
 };
 
 TEST_F(CopyProductLogs, TheTypedWindowSetsTheCutoff) {
-  const std::vector<WindowCase> cases = {
+  const std::vector<CopyWindowCase> cases = {
       {"2", "Day(s)", 48},    {"1.5", "Day(s)", 24}, {"", "Day(s)", 24},
       {"1.5", "Hour(s)", 24}, {" 3 ", "Hour(s)", 3}, {"0", "Hour(s)", 0},
   };

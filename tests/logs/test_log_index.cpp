@@ -14,7 +14,7 @@
 namespace sorrel {
 namespace {
 
-struct HeaderCase {
+struct MatcherCase {
   const char* line;
   bool header;
   const char* datetime;
@@ -22,7 +22,7 @@ struct HeaderCase {
 };
 
 // The tricky header shapes; the fast matcher must agree with the compiled pattern on each.
-const HeaderCase HEADER_CASES[] = {
+const MatcherCase HEADER_CASES[] = {
     {"03/14/24 09:26:53 [4120](5532) [Info] started", true, "03/14/24 09:26:53", LogLevel::info},
     {"03/14/24 09:26:53 [4120](5532) [WARNING] disk", true, "03/14/24 09:26:53", LogLevel::warning},
     {"03/14/24 09:26:53 [4120](5532) [Warn] disk", true, "03/14/24 09:26:53", LogLevel::other},

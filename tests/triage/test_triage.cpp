@@ -16,13 +16,7 @@ namespace sorrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
-
-void edit_machine_json(const fs::path& machine, const std::function<void(Json&)>& edit) {
-  Json json = Json::parse(read_file_bytes(machine / "machine.json"));
-  edit(json);
-  write_file_bytes(machine / "machine.json", json.dump(2));
-}
+using Json = nlohmann::ordered_json;
 
 // A copy of the demo computer under its own name, changed by `change`.
 fs::path demo_named(const TempDir& dir, const std::string& name, const std::function<void(Json&)>& change = {}) {

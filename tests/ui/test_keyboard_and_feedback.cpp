@@ -33,6 +33,7 @@
 namespace sorrel {
 namespace {
 
+using testing::changed_pixels;
 using testing::run_posted;
 using testing::TempDir;
 
@@ -59,16 +60,6 @@ struct Window : testing::ControlledWindow {
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown.window.get()));
   }
 };
-
-// Pixels that differ between two pictures of one widget.
-int changed_pixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height();
-  int changed = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-  }
-  return changed;
-}
 
 double luminance(QColor colour) {
   const auto channel = [](double value) {

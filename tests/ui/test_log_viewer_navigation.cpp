@@ -25,8 +25,8 @@ namespace {
 using testing::PROBLEM_LOG;
 using testing::run_posted;
 
-struct ViewerWindow : testing::ControlledWindow {
-  ViewerWindow() {
+struct KeyedViewer : testing::ControlledWindow {
+  KeyedViewer() {
     show_log_viewer();
     // Shortcuts reach only the active window.
     shown.window->activateWindow();
@@ -75,7 +75,7 @@ TEST(ProblemSteps, KeysButtonsWarningsFiltersAndWrapping) {
       {"F8", "[Error] b", ""},
       {"S-F8", "[Error] e", "Wrapped to the last error or warning"},
   };
-  ViewerWindow viewer;
+  KeyedViewer viewer;
   viewer.load(PROBLEM_LOG);
   for (const Press& press : presses) {
     const std::string how = press.how;
@@ -103,7 +103,7 @@ TEST(ProblemSteps, KeysButtonsWarningsFiltersAndWrapping) {
 }
 
 TEST(ProblemSteps, MarkerIsDrawnAndBroughtIntoView) {
-  ViewerWindow viewer;
+  KeyedViewer viewer;
   std::string text;
   for (int i = 0; i < 400; ++i) text += "03/14/24 09:00:00 [1](2) [Info] line " + std::to_string(i) + "\n";
   text += "03/14/24 09:10:00 [1](2) [Error] far down\n";
@@ -131,7 +131,7 @@ TEST(GoToTime, BeforeFirstAfterLastAndNotADate) {
       {"tomorrow", "(none)", "Go to: write a date-time such as 03/14/24 09:30:00"},
   };
   for (const Case& c : cases) {
-    ViewerWindow viewer;
+    KeyedViewer viewer;
     viewer.load(PROBLEM_LOG);
     viewer.tab.lv_goto_entry->setText(c.entry);
     QTest::keyClick(viewer.tab.lv_goto_entry, Qt::Key_Return);
@@ -144,7 +144,7 @@ TEST(GoToTime, BeforeFirstAfterLastAndNotADate) {
 }
 
 TEST(Timeline, FollowsTheFiltersAndClicksGoToTheBucket) {
-  ViewerWindow viewer;
+  KeyedViewer viewer;
   EXPECT_FALSE(viewer.tab.lv_timeline->isVisible());
   viewer.load(
       "03/14/24 09:00:00 [1](2) [Info] a\n"
@@ -174,7 +174,7 @@ TEST(Timeline, FollowsTheFiltersAndClicksGoToTheBucket) {
 }
 
 TEST(Follow, AppendsPartialLinesTruncationAndReplacement) {
-  ViewerWindow viewer;
+  KeyedViewer viewer;
   std::string first;
   for (int i = 0; i < 200; ++i) first += "03/14/24 09:00:00 [1](2) [Info] line " + std::to_string(i) + "\n";
   viewer.load(first);
@@ -229,7 +229,7 @@ TEST(Follow, AppendsPartialLinesTruncationAndReplacement) {
 }
 
 TEST(Follow, NewLinesPassTheFiltersAndAViewAboveTheEndStays) {
-  ViewerWindow viewer;
+  KeyedViewer viewer;
   std::string first;
   for (int i = 0; i < 300; ++i) first += "03/14/24 09:00:00 [1](2) [Error] failure " + std::to_string(i) + "\n";
   viewer.load(first);
@@ -249,7 +249,7 @@ TEST(Follow, NewLinesPassTheFiltersAndAViewAboveTheEndStays) {
 }
 
 TEST(Keys, FindEscapeEndAndTooltips) {
-  ViewerWindow viewer;
+  KeyedViewer viewer;
   viewer.load(PROBLEM_LOG);
   viewer.tab.lv_textbox->setFocus();
   viewer.key(Qt::Key_F, Qt::ControlModifier);

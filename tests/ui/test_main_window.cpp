@@ -21,6 +21,7 @@
 namespace sorrel {
 namespace {
 
+using testing::changed_pixels;
 using testing::run_posted;
 using testing::ShownWindow;
 
@@ -257,16 +258,6 @@ TEST(MainWindow, NoPartOfTheWindowShowsAsAWindowOfItsOwn) {
   expect_only_the_window("Log Viewer");
   shown.window->ensure_summary_tab();
   expect_only_the_window("Summary");
-}
-
-// How many pixels differ between two pictures of the same widget.
-int changed_pixels(const QImage& one, const QImage& other) {
-  if (one.size() != other.size()) return one.width() * one.height();
-  int changed = 0;
-  for (int y = 0; y < one.height(); ++y) {
-    for (int x = 0; x < one.width(); ++x) changed += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
-  }
-  return changed;
 }
 
 // The entries draw their text: the value they start with, and what the user types (each compared

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 using testing::run_posted;
 using testing::TempDir;
 
-const char* const LOG =
+const char* const SAMPLE_LOG =
     "03/14/24 09:00:00 [1](2) [Info] started\n"
     "03/14/24 09:00:04 [1](2) [Error] request failed\n"
     "   at Client.Send()\n"
@@ -90,7 +90,7 @@ TEST(NoSettings, AFreshSettingsFolderStaysEmptyAfterStartUseAndClose) {
     window.shown.tab.browse_btn->click();
     EXPECT_EQ(window.shown.tab.output_path->text().toStdString(), folder);
     window.show_log_viewer();
-    window.browse(write_file(window.dir.path() / "kept.log", LOG));
+    window.browse(write_file(window.dir.path() / "kept.log", SAMPLE_LOG));
     EXPECT_EQ(window.tab.lv_line_count->text(), "4 lines");
     EXPECT_TRUE(window.shown.window->close());
   }
@@ -270,7 +270,7 @@ TEST(TheBands, AtTheDefaultSizeEachStandsAsOneBandInItsOrderAndTheAddedRowNeverR
   EXPECT_EQ(tab.lv_timeline->parentWidget(), tab.follow_btn->parentWidget());
   const int text_height = tab.lv_textbox->height();
   const QRect follow_at = rect_of(tab.follow_btn);
-  window.browse(write_file(window.dir.path() / "sample.log", LOG));
+  window.browse(write_file(window.dir.path() / "sample.log", SAMPLE_LOG));
   QApplication::processEvents();
   EXPECT_TRUE(tab.lv_timeline->isVisible());
   EXPECT_EQ(tab.lv_textbox->height(), text_height) << "the timeline took the text area's room";
@@ -294,7 +294,7 @@ TEST(Notes, StandInOneFixedPlaceMoveNoControlAndGoWhenNoLongerTrue) {
   testing::ControlledWindow window;
   window.show_log_viewer();
   LogViewerTab& tab = window.tab;
-  window.browse(write_file(window.dir.path() / "sample.log", LOG));
+  window.browse(write_file(window.dir.path() / "sample.log", SAMPLE_LOG));
   QApplication::processEvents();
   QWidget* page = window.shown.window->log_viewer_page;
   const auto places = [&] {
@@ -325,7 +325,7 @@ TEST(Notes, StandInOneFixedPlaceMoveNoControlAndGoWhenNoLongerTrue) {
   };
   const Case cases[] = {
       {"another filter", [&] { tab.lv_show_debug->click(); }},
-      {"another file", [&] { window.browse(write_file(window.dir.path() / "other.log", LOG)); }},
+      {"another file", [&] { window.browse(write_file(window.dir.path() / "other.log", SAMPLE_LOG)); }},
       {"the next action", [&] { tab.next_problem_btn->click(); }},
   };
   for (const Case& c : cases) {
@@ -342,7 +342,7 @@ TEST(Loading, CopyExportAndFiltersWaitForTheLoadAndANotFoundTextStays) {
   testing::ControlledWindow window;
   window.show_log_viewer();
   LogViewerTab& tab = window.tab;
-  window.browse(write_file(window.dir.path() / "first.log", LOG));
+  window.browse(write_file(window.dir.path() / "first.log", SAMPLE_LOG));
   ASSERT_EQ(tab.lv_line_count->text(), "4 lines");
 
   std::deque<std::function<void()>> workers;
@@ -372,7 +372,7 @@ TEST(Loading, CopyExportAndFiltersWaitForTheLoadAndANotFoundTextStays) {
   for (QWidget* control : waiting) EXPECT_TRUE(control->isEnabled()) << testing::describe(control).toStdString();
 
   // "Load Current Sorrel Log" finds nothing while another load runs: its text stays.
-  window.browse(write_file(window.dir.path() / "third.log", LOG));
+  window.browse(write_file(window.dir.path() / "third.log", SAMPLE_LOG));
   ASSERT_EQ(workers.size(), 1u);
   tab.load_current_btn->click();
   run_workers();
@@ -386,7 +386,7 @@ TEST(SmallThings, ExportOpensBesideTheLogAndRedactMarksTheEventLogsLeftOut) {
   window.show_log_viewer();
   const fs::path folder = window.dir.path() / "case 4711";
   fs::create_directories(folder);
-  window.browse(write_file(folder / "sorrel.log", LOG));
+  window.browse(write_file(folder / "sorrel.log", SAMPLE_LOG));
   std::string initial;
   window.tab.export_file_dialog = [&](const std::string& name) {
     initial = name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -16,6 +17,16 @@
 #include "ui/tabs/log_viewer_tab.h"
 
 namespace sorrel::testing {
+
+// How many pixels differ between two pictures of the same widget.
+inline int changed_pixels(const QImage& one, const QImage& other) {
+  if (one.size() != other.size()) return one.width() * one.height();
+  int changed = 0;
+  for (int y = 0; y < one.height(); ++y) {
+    for (int x = 0; x < one.width(); ++x) changed += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+  }
+  return changed;
+}
 
 // Runs every callback posted so far (and those they post) on this, the user interface thread.
 inline void run_posted() {

@@ -27,25 +27,13 @@
 #include "controller/log_level.h"
 #include "controller/reproduction_recorder.h"
 #include "ui/ui_thread.h"
+#include "ui/widgets/bold_label.h"
 #include "ui/widgets/tooltip.h"
 
 namespace sorrel {
 namespace {
 
 constexpr int PROGRESS_STEPS = 1000;
-
-QFont bold_font(const QWidget& like, int pixel_size = 0) {
-  QFont font = like.font();
-  font.setBold(true);
-  if (pixel_size > 0) font.setPixelSize(pixel_size);
-  return font;
-}
-
-QLabel* bold_label(const QString& text, QWidget* parent, int pixel_size = 0) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(bold_font(*label, pixel_size));
-  return label;
-}
 
 // Hidden widgets keep their place in the layout, so showing them again puts them back where they were.
 void hide_keeping_place(QWidget* widget) {

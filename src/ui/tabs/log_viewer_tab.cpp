@@ -26,25 +26,16 @@
 #include "logs/user_datetime.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
+#include "ui/widgets/bold_label.h"
 #include "ui/widgets/date_time_picker.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/gray_button.h"
 #include "ui/widgets/wrap_layout.h"
 
 namespace sorrel {
 namespace {
 
-constexpr const char* GRAY_BUTTON =
-    "QPushButton { background-color: #bebebe; color: white; }"
-    "QPushButton:hover { background-color: #a9a9a9; }";
 constexpr const char* DATE_PLACEHOLDER = "MM/DD/YY HH:MM:SS";
-
-QLabel* bold_label(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
 
 QFrame* band(QWidget* parent) {
   auto* frame = new QFrame(parent);

@@ -12,6 +12,8 @@
 
 #include "common/text.h"
 #include "logs/user_datetime.h"
+#include "ui/widgets/bold_label.h"
+#include "ui/widgets/gray_button.h"
 
 namespace sorrel {
 namespace {
@@ -22,9 +24,6 @@ constexpr std::array<const char*, 12> MONTH_NAMES{"January",   "February", "Marc
 constexpr std::array<const char*, 7> WEEKDAY_HEADINGS{"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
 constexpr int CELL_WIDTH = 36;
 constexpr int CELL_HEIGHT = 28;
-constexpr const char* GRAY_BUTTON =
-    "QPushButton { background-color: #bebebe; color: white; }"
-    "QPushButton:hover { background-color: #a9a9a9; }";
 
 QString two_digits(int value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
 
@@ -33,15 +32,6 @@ QComboBox* time_drop_down(QWidget* parent, int count) {
   for (int value = 0; value < count; ++value) box->addItem(two_digits(value));
   box->setFixedWidth(60);
   return box;
-}
-
-QLabel* bold_label(const QString& text, QWidget* parent, int pixel_size) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setBold(true);
-  if (pixel_size > 0) font.setPixelSize(pixel_size);
-  label->setFont(font);
-  return label;
 }
 
 // Monday 0 to Sunday 6.
