@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="$(realpath -m "${1:-docs/screenshots}")"
-build_dir="${2:-build-windows}"
+build_dir="$(realpath -m "${2:-build-windows}")"
 
 scripts/install-packages.sh wine64 xvfb xauth python3
 scripts/windows-build.sh "$build_dir"
@@ -17,10 +17,10 @@ scripts/windows-build.sh "$build_dir"
 . tests/windows/wine_machine.sh
 mkdir -p "$out"
 for scale in 100 150; do
-  work="$PWD/$build_dir/windows-screenshots-$scale"
+  work="$build_dir/windows-screenshots-$scale"
   rm -rf "$work"
   mkdir -p "$work/pages"
-  start_wine_session "$PWD/$build_dir/wineprefix-pictures-$scale"
+  start_wine_session "$build_dir/wineprefix-pictures-$scale"
   windows_look $((scale * 96 / 100))
   import_machine "$wine_dir/wine64" "$build_dir/tools/standin/sorrel-standin.exe" "$PWD/machines/demo" "$work"
   "$wine_dir/wine64" "$build_dir/src/app/SorrelSupportToolScreenshots.exe" -platform windows \

@@ -19,7 +19,9 @@ namespace {
 
 using testing::ShownWindow;
 
-// The rectangle of the pixels that `text` inks in `font` (pixel size), drawn alone on white.
+// The rectangle of the pixels that `text` inks in `font` (pixel size), drawn alone on white. Any
+// visible mark counts: GDI draws the thin lines of a detailed symbol (a calendar's grid) in light
+// grey at text size.
 QRect ink_of(const QString& text, const QFont& font) {
   const int size = QFontInfo(font).pixelSize();
   QImage image(size * 8, size * 5, QImage::Format_RGB32);
@@ -33,7 +35,7 @@ QRect ink_of(const QString& text, const QFont& font) {
   for (int y = 0; y < image.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      if (qGray(line[x]) < 160) ink |= QRect(x, y, 1, 1);
+      if (qGray(line[x]) < 224) ink |= QRect(x, y, 1, 1);
     }
   }
   return ink;
