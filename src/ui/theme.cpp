@@ -26,6 +26,9 @@ QPushButton#recordButton[recording="true"] { background-color: #c0392b; }
 QPushButton#recordButton[recording="true"]:hover { background-color: #a93226; }
 QLineEdit, QComboBox, QPlainTextEdit { background-color: #f9f9fa; border: 2px solid #979da2; border-radius: 6px;
   padding: 2px 4px; color: #1a1a1a; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 18px; border: none; }
+QComboBox::down-arrow { image: url(:/theme/down-arrow.png); width: 10px; height: 6px; }
+QComboBox::down-arrow:disabled { image: url(:/theme/down-arrow-disabled.png); }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid #1f6aa5; background-color: #ffffff; }
 QLineEdit:disabled, QComboBox:disabled, QPlainTextEdit:disabled { background-color: #ececec; color: #8c9196;
   border-color: #c4c8cb; }

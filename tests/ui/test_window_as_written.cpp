@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -437,5 +438,31 @@ TEST(SmallThings, SummaryHeadersStandOverTheirCellsAndGuidsStayWhole) {
   EXPECT_FALSE(guid_cell->is_elided()) << "the GUID is cut at the default size";
 }
 
+// A drop-down's arrow is drawn inside its rounded border: just inside the border, beside and under
+// the arrow, is the field's own light background, where the style's raised arrow box once drew a
+// dark frame over the border's corner.
+TEST(SmallThings, DropDownArrowsLeaveTheRoundedBorderWhole) {
+  testing::ControlledWindow window;
+  window.shown.window->resize(1000, 700);
+  window.show_log_viewer();
+  const int border_grey = qGray(QColor("#979da2").rgb());
+  for (QComboBox* combo : {window.shown.tab.time_unit_var, window.tab.log_file_dropdown}) {
+    SCOPED_TRACE(testing::describe(combo).toStdString());
+    combo->clearFocus();
+    const QImage image = combo->grab().toImage();
+    const int width = image.width();
+    const int height = image.height();
+    int dark = 0;
+    const auto check = [&](int x, int y) { dark += qGray(image.pixel(x, y)) <= border_grey ? 1 : 0; };
+    for (int y = 6; y < height - 6; ++y) check(width - 3, y);           // the column inside the right border
+    for (int x = width - 30; x < width - 6; ++x) check(x, height - 3);  // the row above the bottom border
+    EXPECT_EQ(dark, 0) << "pixels inside the border beside the arrow as dark as the border or darker";
+    int arrow = 0;
+    for (int y = 4; y < height - 4; ++y) {
+      for (int x = width - 24; x < width - 4; ++x) arrow += qGray(image.pixel(x, y)) < border_grey ? 1 : 0;
+    }
+    EXPECT_GE(arrow, 10) << "no arrow drawn";
+  }
+}
 }  // namespace
 }  // namespace sorrel
