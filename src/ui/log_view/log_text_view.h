@@ -64,10 +64,6 @@ class LogTextView : public QAbstractScrollArea {
   // view that was at the bottom stays there.
   void extend_lines(ShownLogLines lines);
 
- signals:
-  // End pressed while the view already shows the end.
-  void end_pressed_at_bottom();
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

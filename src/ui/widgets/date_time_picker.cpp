@@ -50,14 +50,14 @@ QString day_style(const char* fill, const char* text) {
 
 }  // namespace
 
-DateTimePicker::DateTimePicker(QWidget* parent, QLineEdit* entry, Clock clock, std::optional<LocalDateTime> start)
+DateTimePicker::DateTimePicker(QWidget* parent, QLineEdit* entry, Clock clock)
     : QDialog(parent), target_entry(entry), clock_(std::move(clock)) {
   setWindowTitle("Select Date & Time");
   setModal(true);
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose);
 
-  const LocalDateTime seed = _parse_seed(entry ? entry->text().toStdString() : std::string(), start.value_or(now()));
+  const LocalDateTime seed = _parse_seed(entry ? entry->text().toStdString() : std::string(), now());
   _year = seed.year;
   _month = seed.month;
   _selected_day = seed.day;

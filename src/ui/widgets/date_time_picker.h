@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <optional>
 #include <string_view>
 
 #include "common/clock.h"
@@ -26,9 +25,8 @@ class DateTimePicker : public QDialog {
   static constexpr const char* TODAY_FILL = "#28a745";
 
   // Built under `parent`, placed 4 pixels below `target_entry`; "now" comes from `clock`. An
-  // entry whose text is no date-time starts at `start` when given, else at now.
-  DateTimePicker(QWidget* parent, QLineEdit* target_entry, Clock clock = system_clock(),
-                 std::optional<LocalDateTime> start = std::nullopt);
+  // entry whose text is no date-time starts at now.
+  DateTimePicker(QWidget* parent, QLineEdit* target_entry, Clock clock = system_clock());
 
   // The entry's text as a starting value (the five user forms, date only at 00:00:00), or `now`.
   static LocalDateTime _parse_seed(std::string_view text, const LocalDateTime& now);
