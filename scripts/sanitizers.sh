@@ -36,10 +36,11 @@ run_tsan() {
   [ "$gui" = OFF ] || targets+=(tests_ui)
   cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
-  build-tsan/tests/tests_logs
-  build-tsan/tests/tests_controller
-  build-tsan/tests/tests_report
-  [ "$gui" = OFF ] || build-tsan/tests/tests_ui
+  # One per core at a time; each one's output is shown whole when it ends.
+  local programs=(tests_logs tests_controller tests_report)
+  [ "$gui" = OFF ] || programs+=(tests_ui)
+  printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} sh -c \
+    'build-tsan/tests/{} >build-tsan/{}.log 2>&1; status=$?; cat build-tsan/{}.log; exit $status'
 }
 
 # CI runs this beside scripts/test.sh on a machine that may be new: install, not assume.
