@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 build_dir="${1:-build-windows}"
 
 scripts/install-packages.sh cmake ninja-build ccache pkg-config g++-mingw-w64-x86-64-posix googletest python3
-scripts/windows-deps.sh "$build_dir"
+# Qt first: on a machine without it, it is the longest step of the whole test command.
 qt_prefix="$(scripts/windows-qt.sh)"
+scripts/windows-deps.sh "$build_dir"
 
 multiarch="$(gcc -print-multiarch)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
