@@ -15,11 +15,9 @@ bool LogViewerController::open_bundle(const std::string& path) {
     add_bundle_logs(path, report::Bundle::open(path));
     return true;
   } catch (const report::BundleError& failure) {
-    view_->show_log_feedback("Cannot open the bundle '" + platform::last_path_component(path) +
-                               "': " + failure.what());
+    view_->show_log_feedback("Cannot open the bundle '" + platform::last_path_component(path) + "': " + failure.what());
   } catch (const std::bad_alloc&) {
-    view_->show_log_feedback("Cannot open the bundle '" + platform::last_path_component(path) +
-                               "': not enough memory");
+    view_->show_log_feedback("Cannot open the bundle '" + platform::last_path_component(path) + "': not enough memory");
   }
   return false;
 }
