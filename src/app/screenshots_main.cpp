@@ -187,17 +187,15 @@ int main(int argc, char** argv) {
   viewer.follow_btn->setChecked(false);
   QFile::remove(day_log);
 
-  // The first run's bundle read back in the Log Viewer, its errors only.
+  // The first run's bundle read back in the Log Viewer, every level shown.
   window.resize(1000, 700);
   viewer.clear_btn->click();
   saved = window.open_bundle(first_bundle) && saved;
   wait_until([&viewer] { return viewer.lv_line_count->text().endsWith(" lines"); });
-  viewer.lv_show_info->setChecked(false);
-  viewer.lv_show_debug->setChecked(false);
-  viewer.lv_show_trace->setChecked(false);
-  viewer.apply_btn->click();
-  wait_until([&viewer] { return viewer.lv_line_count->text().contains(" of "); });
   saved = save(window, folder, "log-viewer-bundle.png") && saved;
+  // The same bundle's Summary: the band naming it, and the repairs unavailable.
+  window.tabview->setCurrentWidget(window.summary_page);
+  saved = save(window, folder, "summary-bundle.png") && saved;
   std::fflush(nullptr);
   std::_Exit(saved ? 0 : 1);
 }

@@ -11,15 +11,25 @@ namespace sorrel {
 
 // A support bundle's logs in the viewer: read from the archive, never extracted.
 bool LogViewerController::open_bundle(const std::string& path) {
+  std::optional<report::Bundle> bundle = read_bundle(path);
+  if (!bundle) return false;
+  add_bundle_logs(path, *bundle);
+  return true;
+}
+
+std::optional<report::Bundle> LogViewerController::read_bundle(const std::string& path) {
   try {
-    add_bundle_logs(path, report::Bundle::open(path));
-    return true;
+    return report::Bundle::open(path);
   } catch (const report::BundleError& failure) {
-    view_->show_log_feedback("Cannot open the bundle '" + platform::last_path_component(path) + "': " + failure.what());
+    report_bundle_problem(path, failure.what());
   } catch (const std::bad_alloc&) {
-    view_->show_log_feedback("Cannot open the bundle '" + platform::last_path_component(path) + "': not enough memory");
+    report_bundle_problem(path, "not enough memory");
   }
-  return false;
+  return std::nullopt;
+}
+
+void LogViewerController::report_bundle_problem(const std::string& path, const std::string& why) {
+  view_->show_log_feedback("Cannot open the bundle '" + platform::last_path_component(path) + "': " + why);
 }
 
 void LogViewerController::add_bundle_logs(const std::string& path, const report::Bundle& bundle) {

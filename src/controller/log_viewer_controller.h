@@ -43,6 +43,10 @@ class LogViewerController : public std::enable_shared_from_this<LogViewerControl
   // be read is named in one feedback message and changes nothing. False then. The window chooses
   // the file (log_bundle_controller.cpp).
   bool open_bundle(const std::string& path);
+  // The bundle at `path`, or nothing after naming the problem as above.
+  std::optional<report::Bundle> read_bundle(const std::string& path);
+  // "Cannot open the bundle '<name>': <why>" in the feedback band.
+  void report_bundle_problem(const std::string& path, const std::string& why);
   // Adds the text entries of the bundle at `path` to the history as "<entry> (<bundle name>)" and
   // loads its "Sorrel.Log" (else its first text entry). The bundle is read, never extracted.
   void add_bundle_logs(const std::string& path, const report::Bundle& bundle);

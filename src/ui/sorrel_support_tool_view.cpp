@@ -282,8 +282,9 @@ void SorrelSupportToolView::closeEvent(QCloseEvent* event) {
 
 bool SorrelSupportToolView::open_bundle(const std::string& path) {
   if (!controller) return false;
-  // The viewer shows the bundle's log, or in its feedback band why the bundle could not be read.
-  const bool opened = controller->log_viewer().open_bundle(path);
+  // The viewer shows the bundle's log, or in its feedback band why the bundle could not be read;
+  // the Summary page shows the bundle's reports.
+  const bool opened = controller->open_bundle(path);
   tabview->setCurrentWidget(log_viewer_page);
   return opened;
 }

@@ -57,8 +57,9 @@ class SorrelSupportToolView : public QWidget {
   void remember_output_folder(const std::string& path);
   // Gives the "Record Reproduction" button its recorder, which ticks on this window's timer.
   void set_recorder(std::shared_ptr<ReproductionRecorder> recorder);
-  // Opens the support bundle at `path` read-only into the Log Viewer and shows that page; for a
-  // bundle that cannot be read the page says why and keeps what it showed. False then.
+  // Opens the support bundle at `path` read-only into the Log Viewer and the Summary, and shows the
+  // Log Viewer; for a bundle that cannot be read the viewer says why and keeps what it showed.
+  // False then.
   bool open_bundle(const std::string& path);
   // The open-bundle dialog, given the folder to start in; nullopt when cancelled. Tests replace it.
   std::function<std::optional<std::string>(const std::string& start_folder)> bundle_file_dialog;

@@ -35,10 +35,12 @@ struct SectionEntry {
 const SectionEntry SECTIONS[] = {
     {"overview", "\U0001F4CA Overview",
      [](SummaryTab& tab, const Value& data, const SummaryContext& context) {
+       if (context.bundle) return tab.render_overview(data, *context.bundle);
        tab.render_overview(data, *context.collector);
      }},
     {"registry_info", "\U0001F4DD Registry Settings",
      [](SummaryTab& tab, const Value& data, const SummaryContext& context) {
+       if (context.bundle) return tab.render_registry(data, *context.bundle);
        tab.render_registry(data, *context.collector);
      }},
     {"network_info", "\U0001F50C Network Info",
@@ -89,6 +91,7 @@ void post_label_text(const QPointer<QLabel>& label, const std::string& text) {
 }  // namespace
 
 void SummaryTab::render_section(const std::string& section_id, const Value& data, const SummaryContext& context) {
+  show_bundle_band(context.bundle.get());
   for (const SectionEntry& entry : SECTIONS) {
     if (section_id == entry.id) return entry.render(*this, data, context);
   }
@@ -105,7 +108,7 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
   auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(5, 5, 5, 5);
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(0, 1);
+  grid->setRowStretch(1, 1);
 
   sidebar = new QFrame(frame);
   sidebar->setObjectName("summarySidebar");
@@ -132,7 +135,7 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
     section_buttons.emplace_back(entry.id, button);
   }
   side->addStretch(1);
-  grid->addWidget(sidebar, 0, 0);
+  grid->addWidget(sidebar, 0, 0, 2, 1);
   grid->setColumnMinimumWidth(0, SIDEBAR_WIDTH + 5);
 
   content_frame = new QScrollArea(frame);
@@ -146,7 +149,29 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
   content_layout_->setSpacing(0);
   content_layout_->addStretch(1);
   content_frame->setWidget(content_);
-  grid->addWidget(content_frame, 0, 1);
+  grid->addWidget(content_frame, 1, 1);
+
+  // Above the content while a bundle is shown: which bundle, whose computer, when.
+  bundle_band = new QFrame(frame);
+  bundle_band->setObjectName("bundleBand");
+  bundle_band->setStyleSheet("QFrame#bundleBand { background: #d6e9f8; border-radius: 6px; }");
+  auto* band_row = new QHBoxLayout(bundle_band);
+  band_row->setContentsMargins(10, 6, 10, 6);
+  bundle_band_text = new QLabel(bundle_band);
+  bundle_band_text->setObjectName("bundleBandText");
+  bundle_band_text->setWordWrap(true);
+  bundle_band_text->setTextFormat(Qt::PlainText);
+  bundle_band_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bundle_band_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  band_row->addWidget(bundle_band_text, 1);
+  close_bundle_btn = new QPushButton("Close Bundle", bundle_band);
+  close_bundle_btn->setObjectName("closeBundleButton");
+  QObject::connect(close_bundle_btn, &QPushButton::clicked, close_bundle_btn, [this] {
+    if (controller) controller->close_bundle();
+  });
+  band_row->addWidget(close_bundle_btn, 0, Qt::AlignTop);
+  bundle_band->hide();
+  grid->addWidget(bundle_band, 0, 1);
 
   show_placeholder();
 }
@@ -164,7 +189,22 @@ void SummaryTab::highlight_section(const std::string& section_id) {
   }
 }
 
+void SummaryTab::show_bundle_band(const report::BundleSummary* bundle) {
+  if (!bundle) {
+    bundle_band->hide();
+    return;
+  }
+  const auto text = [](const std::string& value) { return QString::fromStdString(value); };
+  QString band = "\U0001F4E6 Bundle " + text(bundle->bundle_name) + " \u2014 computer " + text(bundle->computer) +
+                 ", collected " + text(bundle->collected_at);
+  if (bundle->redacted) band += "\nRedacted: names, addresses and accounts are shown as tokens (host-1, user-1, ...).";
+  for (const std::string& note : bundle->notes) band += "\n" + text(note);
+  bundle_band_text->setText(band);
+  bundle_band->show();
+}
+
 void SummaryTab::show_placeholder() {
+  show_bundle_band(nullptr);
   clear_content();
   auto* label = new QLabel("Run 'Collect Diagnostics' to view results");
   label->setObjectName("placeholder");
@@ -237,6 +277,7 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
     const auto [background, text] = badge_colours(status_type);
     auto* badge = new QLabel(status, card);
     badge->setObjectName("statusBadge");
+    badge->setTextFormat(Qt::PlainText);
     badge->setProperty("status_type", status_type);
     badge->setFont(sized_font(badge, 11, true));
     badge->setStyleSheet(
@@ -254,6 +295,7 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
     for (const auto& [key, value] : rows) {
       auto* key_label = new KeyLabel(key + ":", card);
       key_label->setObjectName("rowKey");
+      key_label->setTextFormat(Qt::PlainText);
       QFont bold = key_label->font();
       bold.setBold(true);
       key_label->setFont(bold);
@@ -262,6 +304,8 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
       key_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       auto* value_label = new QLabel(value, card);
       value_label->setObjectName("rowValue");
+      // Values may come from a bundle, which is outside input: never read as markup.
+      value_label->setTextFormat(Qt::PlainText);
       value_label->setWordWrap(true);
       value_label->setMaximumWidth(400);
       value_label->setMinimumWidth(80);
