@@ -1,40 +1,25 @@
 #include "report/bundle_summary.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
-#include "diagnostics/product_guids.h"
 #include "diagnostics/registry_values.h"
+#include "report/bundle_report_lines.h"
 #include "report/report_wording.h"
 
 namespace sorrel::report {
 namespace {
 
 namespace wording = report_wording;
+using namespace bundle_lines;
 
 // Budgets by bytes actually inflated, as triage's.
 constexpr std::size_t SUPPORT_LOG_BUDGET = std::size_t{64} << 20;
 constexpr std::size_t REPORT_BUDGET = std::size_t{16} << 20;
-// More rows than any computer's reports hold; a longer list is cut there.
-constexpr std::size_t MAX_ROWS = 10000;
 
 const std::string MISSING(NOT_IN_BUNDLE);
-
-// Calls `handle` with each line of `text`, without its line end.
-template <typename Handler>
-void for_each_line(std::string_view text, Handler handle) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    handle(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
 
 bool has_timestamp(std::string_view line) {
   return line.size() >= wording::MESSAGE_TIMESTAMP_LENGTH + wording::MESSAGE_SEPARATOR.size() && line[2] == '/' &&
@@ -46,21 +31,6 @@ bool has_timestamp(std::string_view line) {
 std::string_view message_of(std::string_view line) {
   return has_timestamp(line) ? line.substr(wording::MESSAGE_TIMESTAMP_LENGTH + wording::MESSAGE_SEPARATOR.size())
                              : line;
-}
-
-bool take(std::string_view line, std::string_view prefix, std::string& into) {
-  if (!line.starts_with(prefix)) return false;
-  into = std::string(line.substr(prefix.size()));
-  return true;
-}
-
-std::string_view trim_left(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
-bool is_separator(std::string_view line) {
-  return line.size() >= 20 && line.find_first_not_of('=') == std::string_view::npos;
 }
 
 // A registry listing's lines: "<name padded> : (<type>)<padded> <value>", the value column after the
@@ -245,137 +215,6 @@ void read_support_log(std::string_view text, BundleSummary& summary) {
     }
   }
   if (gpo.is_object() && local.is_object() && info["host"] == MISSING) info["host"] = "N/A";
-}
-
-// "  - Key:   value" under a heading of NetworkSettings.txt.
-void read_network(std::string_view text, Value& network) {
-  static const std::array<std::pair<const char*, const char*>, 10> FIELDS = {{
-      {"InterfaceIndex", "interface_index"},
-      {"InterfaceAlias", "interface_alias"},
-      {"NextHop", "next_hop"},
-      {"RouteMetric", "route_metric"},
-      {"IPAddress", "ip_address"},
-      {"State", "state"},
-      {"Name", "name"},
-      {"Description", "description"},
-      {"Status", "status"},
-      {"Link Speed", "link_speed"},
-  }};
-  Value* part = nullptr;
-  bool wireless = false;
-  bool rdp = false;
-  for_each_line(text, [&](std::string_view line) {
-    if (line == "Default Route") part = &network["default_route"];
-    if (line == "Default Gateway Information") part = &network["gateway"];
-    if (line == "Default Network Adapter") part = &network["adapter"];
-    wireless = line == "Wireless LAN Settings" || (wireless && !is_separator(line));
-    rdp = line == "Remote Desktop (RDP) and NLA Settings" || (rdp && !is_separator(line));
-    if (!line.starts_with("  - ")) return;
-    const std::string_view entry = line.substr(4);
-    const std::size_t colon = entry.find(": ");
-    const std::size_t bare = entry.find(':');
-    if (bare == std::string_view::npos) return;
-    const std::string key(entry.substr(0, colon == std::string_view::npos ? bare : colon));
-    const std::string_view rest = entry.substr(std::min(entry.size(), key.size() + 2));
-    if (wireless) {
-      if (network["wireless"].size() < MAX_ROWS) network["wireless"][key] = std::string(rest);
-    } else if (rdp) {
-      if (key == "RDP Status") network["rdp"]["enabled"] = rest == "ENABLED";
-      if (key == "Network Level Authentication (NLA)") network["rdp"]["nla_enabled"] = rest == "ENABLED";
-    } else if (part) {
-      for (const auto& [label, field] : FIELDS) {
-        if (key == label && part->contains(field)) (*part)[field] = std::string(trim_left(rest));
-      }
-    }
-  });
-}
-
-void read_credprov(std::string_view text, Value& providers) {
-  Value all = Value::array();
-  Value filters = Value::array();
-  Value conflicts = Value::array();
-  Value* list = nullptr;
-  bool in_conflicts = false;
-  for_each_line(text, [&](std::string_view line) {
-    if (line == "Credential Providers:") list = &all;
-    if (line == "Credential Provider Filters:") list = &filters;
-    if (line.starts_with("===")) list = nullptr;
-    if (line == wording::CONFLICTS_HEADING) in_conflicts = true;
-    if (list && line.starts_with("    ")) {
-      const std::string_view entry = line.substr(4);
-      const std::size_t dash = entry.find("  -  ");
-      if (dash == std::string_view::npos || list->size() >= MAX_ROWS) return;
-      const std::string guid(entry.substr(0, dash));
-      list->push_back(make_provider_entry(guid, std::string(entry.substr(dash + 5)), is_sorrel_guid(guid)));
-    } else if (in_conflicts && line.starts_with(wording::CONFLICT_ENTRY) && conflicts.size() < MAX_ROWS) {
-      const std::string_view entry = line.substr(wording::CONFLICT_ENTRY.size());
-      const std::size_t open = entry.rfind(" (");
-      Value conflict = Value::object();
-      conflict["name"] = std::string(entry.substr(0, open));
-      std::string_view guid = open == std::string_view::npos ? std::string_view() : entry.substr(open + 2);
-      if (guid.ends_with(')')) guid.remove_suffix(1);
-      conflict["guid"] = std::string(guid);
-      conflicts.push_back(std::move(conflict));
-    } else if (in_conflicts && line.empty()) {
-      in_conflicts = false;
-    }
-  });
-  providers["total"] = all.size();
-  providers["filters"] = filters.size();
-  providers["conflicts"] = std::move(conflicts);
-  providers["all_providers"] = std::move(all);
-  providers["all_filters"] = std::move(filters);
-}
-
-// SorrelPolicyAnalysis.txt names four of the policy values, some only by what they mean.
-void read_policy(std::string_view text, Value& policy, Value& uac) {
-  const auto set = [&policy](const char* name, const std::string& value) { policy[name]["value"] = value; };
-  const char* current = nullptr;
-  for_each_line(text, [&](std::string_view line) {
-    if (line == "Fast User Switching") current = "HideFastUserSwitching";
-    if (line == "Display Last User Name") current = "DontDisplayLastUserName";
-    if (line == "User Account Control (UAC) Settings") current = "EnableLUA";
-    if (line == "Secure Logon (Ctrl+Alt+Del)") current = "DisableCAD";
-    if (!current || !line.starts_with("  - ")) return;
-    const std::string_view status = line.substr(4);
-    const std::string name(current);
-    if (status.ends_with("Not configured.")) {
-      set(current, "Not configured");
-    } else if (const std::size_t at = status.find("(Value: "); at != std::string_view::npos && name != "EnableLUA") {
-      const std::string_view rest = status.substr(at + 8);
-      set(current, std::string(rest.substr(0, rest.rfind(", Type: "))));
-    } else if (const std::size_t lua = status.find("(EnableLUA = "); lua != std::string_view::npos) {
-      const std::string_view rest = status.substr(lua + 13);
-      set(current, std::string(rest.substr(0, rest.find(')'))));
-    } else if (name == "DisableCAD" && status == "Status: Ctrl+Alt+Del is required before logon.") {
-      set(current, "0");
-    }
-  });
-  const Value lua = value_or(value_or(policy, "EnableLUA", Value::object()), "value", MISSING);
-  if (lua == "Not configured") {
-    uac["enabled"] = "Yes (default)";
-  } else if (lua == "1") {
-    uac["enabled"] = "Yes";
-  } else if (lua == "0") {
-    uac["enabled"] = "No (security risk)";
-  } else {
-    uac["enabled"] = lua;
-  }
-}
-
-void read_tls(std::string_view text, Value& tls) {
-  std::string protocol;
-  std::string value;
-  for_each_line(text, [&](std::string_view line) {
-    if (!line.empty() && line.back() == ':' && !line.starts_with(" ")) {
-      protocol = std::string(line.substr(0, line.size() - 1));
-      if (tls.size() < MAX_ROWS) tls[protocol] = Value::object();
-    } else if (!protocol.empty() && tls.contains(protocol) && take(line, wording::TLS_STATUS, value)) {
-      tls[protocol]["status"] = value;
-    } else if (!protocol.empty() && tls.contains(protocol) && take(line, "  - Enabled: ", value)) {
-      tls[protocol]["enabled"] = value == "Yes";
-    }
-  });
 }
 
 }  // namespace

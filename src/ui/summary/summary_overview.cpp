@@ -9,6 +9,7 @@
 #include "diagnostics/diagnostics_collector.h"
 #include "ui/summary/summary_values.h"
 #include "ui/tabs/summary_tab.h"
+#include "ui/ui_thread.h"
 
 namespace sorrel {
 namespace {
@@ -66,7 +67,18 @@ QPushButton* action_button(const QString& text, int width, QWidget* parent, Summ
   return button;
 }
 
+// Posts `text` to `label` unless the label is gone by then.
+void post_label_text(const QPointer<QLabel>& label, const std::string& text) {
+  if (!label) return;
+  QLabel* target = label.data();
+  post_to_ui_thread(target, [target, value = QString::fromStdString(text)] { target->setText(value); });
+}
+
 }  // namespace
+
+void SummaryTab::set_bt_action_status(const std::string& text) { post_label_text(bt_action_status, text); }
+
+void SummaryTab::set_conn_action_status(const std::string& text) { post_label_text(conn_action_status, text); }
 
 QFrame* SummaryTab::add_connectivity_card(const Value& data, const report::BundleSummary* bundle) {
   const Value connectivity = section_of(data, "connectivity");

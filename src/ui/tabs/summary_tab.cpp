@@ -81,13 +81,6 @@ class KeyLabel : public QLabel {
   QSize minimumSizeHint() const override { return {KEY_WIDTH / 2, QLabel::minimumSizeHint().height()}; }
 };
 
-// Posts `text` to `label` unless the label is gone by then.
-void post_label_text(const QPointer<QLabel>& label, const std::string& text) {
-  if (!label) return;
-  QLabel* target = label.data();
-  post_to_ui_thread(target, [target, value = QString::fromStdString(text)] { target->setText(value); });
-}
-
 }  // namespace
 
 void SummaryTab::render_section(const std::string& section_id, const Value& data, const SummaryContext& context) {
@@ -151,27 +144,7 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
   content_frame->setWidget(content_);
   grid->addWidget(content_frame, 1, 1);
 
-  // Above the content while a bundle is shown: which bundle, whose computer, when.
-  bundle_band = new QFrame(frame);
-  bundle_band->setObjectName("bundleBand");
-  bundle_band->setStyleSheet("QFrame#bundleBand { background: #d6e9f8; border-radius: 6px; }");
-  auto* band_row = new QHBoxLayout(bundle_band);
-  band_row->setContentsMargins(10, 6, 10, 6);
-  bundle_band_text = new QLabel(bundle_band);
-  bundle_band_text->setObjectName("bundleBandText");
-  bundle_band_text->setWordWrap(true);
-  bundle_band_text->setTextFormat(Qt::PlainText);
-  bundle_band_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  bundle_band_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  band_row->addWidget(bundle_band_text, 1);
-  close_bundle_btn = new QPushButton("Close Bundle", bundle_band);
-  close_bundle_btn->setObjectName("closeBundleButton");
-  QObject::connect(close_bundle_btn, &QPushButton::clicked, close_bundle_btn, [this] {
-    if (controller) controller->close_bundle();
-  });
-  band_row->addWidget(close_bundle_btn, 0, Qt::AlignTop);
-  bundle_band->hide();
-  grid->addWidget(bundle_band, 0, 1);
+  build_bundle_band(grid);
 
   show_placeholder();
 }
@@ -187,20 +160,6 @@ void SummaryTab::highlight_section(const std::string& section_id) {
   for (const auto& [id, button] : section_buttons) {
     button->setStyleSheet(section_button_style(id == section_id ? HIGHLIGHT_COLOUR : "transparent"));
   }
-}
-
-void SummaryTab::show_bundle_band(const report::BundleSummary* bundle) {
-  if (!bundle) {
-    bundle_band->hide();
-    return;
-  }
-  const auto text = [](const std::string& value) { return QString::fromStdString(value); };
-  QString band = "\U0001F4E6 Bundle " + text(bundle->bundle_name) + " \u2014 computer " + text(bundle->computer) +
-                 ", collected " + text(bundle->collected_at);
-  if (bundle->redacted) band += "\nRedacted: names, addresses and accounts are shown as tokens (host-1, user-1, ...).";
-  for (const std::string& note : bundle->notes) band += "\n" + text(note);
-  bundle_band_text->setText(band);
-  bundle_band->show();
 }
 
 void SummaryTab::show_placeholder() {
@@ -430,9 +389,5 @@ QFrame* SummaryTab::create_note_panel(const QString& text, int wrap_width) {
   add_spaced_block(panel, 10);
   return panel;
 }
-
-void SummaryTab::set_bt_action_status(const std::string& text) { post_label_text(bt_action_status, text); }
-
-void SummaryTab::set_conn_action_status(const std::string& text) { post_label_text(conn_action_status, text); }
 
 }  // namespace sorrel

@@ -12,6 +12,7 @@
 #include "diagnostics/records.h"
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -79,6 +80,7 @@ class SummaryTab {
   QPushButton* close_bundle_btn = nullptr;
 
  private:
+  void build_bundle_band(QGridLayout* grid);
   // Adds a block below the others, across the content's width.
   void add_block(QWidget* block);
   // Adds `widget` as a block with `margin` pixels of space above and below it.
