@@ -1,5 +1,6 @@
 #include "controller/sorrel_support_tool_controller.h"
 
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,9 @@ bool SorrelSupportToolController::open_bundle(const std::string& path) {
         report::read_bundle_summary(*bundle, platform::last_path_component(path))));
   } catch (const std::bad_alloc&) {
     viewer.report_bundle_problem(path, "not enough memory for its reports");
+  } catch (const std::exception& failure) {
+    // The reader bounds what it reads; whatever else a hostile report makes it throw ends here.
+    viewer.report_bundle_problem(path, std::string("its reports could not be read: ") + failure.what());
   }
   return true;
 }

@@ -10,8 +10,20 @@
 
 namespace sorrel::report::bundle_lines {
 
-// More rows than any computer's reports hold; a longer list is cut there.
+// More rows than any computer's reports hold; a longer list is cut there. Mappings (registry
+// values, wireless settings) look their keys up one by one, so they stop sooner.
 inline constexpr std::size_t MAX_ROWS = 10000;
+inline constexpr std::size_t MAX_KEYS = 500;
+// The most of one value kept: far more than any real one, little enough for a label to draw.
+inline constexpr std::size_t MAX_VALUE = 2000;
+
+// `text` up to MAX_VALUE bytes, cut before a UTF-8 sequence, with "…" when cut.
+inline std::string bounded(std::string_view text) {
+  if (text.size() <= MAX_VALUE) return std::string(text);
+  std::size_t end = MAX_VALUE;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "\u2026";
+}
 
 // Calls `handle` with each line of `text`, without its line end.
 template <typename Handler>
@@ -28,7 +40,7 @@ inline void for_each_line(std::string_view text, Handler handle) {
 
 inline bool take(std::string_view line, std::string_view prefix, std::string& into) {
   if (!line.starts_with(prefix)) return false;
-  into = std::string(line.substr(prefix.size()));
+  into = bounded(line.substr(prefix.size()));
   return true;
 }
 

@@ -76,9 +76,9 @@ Value registry_from_listing(const std::vector<std::string_view>& lines) {
     if (row.type.starts_with("Unknown(")) type = std::atoll(std::string(row.type.substr(8)).c_str());
     const std::size_t value_at = std::min(row.paren + type_width, row.line.size());
     Value entry = Value::object();
-    entry["value"] = std::string(row.line.substr(value_at));
+    entry["value"] = bounded(row.line.substr(value_at));
     entry["type"] = type;
-    entries[std::string(row.name)] = std::move(entry);
+    entries[bounded(row.name)] = std::move(entry);
   }
   return entries;
 }
@@ -89,7 +89,7 @@ std::string sync_status_of(std::string_view message) {
   if (message.starts_with(wording::TIME_NTP_ONLY)) return "Synchronized (NTP source only)";
   if (message.starts_with(wording::TIME_UNDETERMINED_OPEN)) {
     const std::string_view rest = message.substr(wording::TIME_UNDETERMINED_OPEN.size());
-    return std::string(rest.substr(0, rest.rfind(wording::TIME_UNDETERMINED_CLOSE)));
+    return bounded(rest.substr(0, rest.rfind(wording::TIME_UNDETERMINED_CLOSE)));
   }
   return {};
 }
@@ -135,7 +135,7 @@ void read_support_log(std::string_view text, BundleSummary& summary) {
     }
     if (is_separator(line)) return end_listing();
     if (listing_into) {
-      if (listing.size() < MAX_ROWS) listing.push_back(line);
+      if (listing.size() < MAX_KEYS) listing.push_back(line);
       return;
     }
     const std::string_view message = message_of(line);

@@ -51,8 +51,32 @@ inline constexpr std::string_view TIME_UNDETERMINED_CLOSE = ") - verify NTP conf
 inline constexpr std::string_view CONFLICTS_HEADING = "POTENTIAL CONFLICTS";
 inline constexpr std::string_view CONFLICT_ENTRY = "  * ";
 
-// TLSSettings.txt: "<protocol>:" and below it "  - Status: <state>".
+// TLSSettings.txt: "<protocol>:" and below it "  - Status: <state>" and, when set, "  - Enabled: Yes|No".
 inline constexpr std::string_view TLS12_HEADING = "TLS 1.2:";
 inline constexpr std::string_view TLS_STATUS = "  - Status: ";
+inline constexpr std::string_view TLS_ENABLED = "  - Enabled: ";
+
+// credprov.txt: each list's heading, then "    <guid>  -  <name>" lines.
+inline constexpr std::string_view PROVIDERS_HEADING = "Credential Providers:";
+inline constexpr std::string_view FILTERS_HEADING = "Credential Provider Filters:";
+inline constexpr std::string_view PROVIDER_INDENT = "    ";
+inline constexpr std::string_view PROVIDER_SEPARATOR = "  -  ";
+
+// NetworkSettings.txt: a heading per part, then "  - <label>: <value>" lines.
+inline constexpr std::string_view ROUTE_HEADING = "Default Route";
+inline constexpr std::string_view GATEWAY_HEADING = "Default Gateway Information";
+inline constexpr std::string_view ADAPTER_HEADING = "Default Network Adapter";
+inline constexpr std::string_view WIRELESS_HEADING = "Wireless LAN Settings";
+inline constexpr std::string_view RDP_HEADING = "Remote Desktop (RDP) and NLA Settings";
+inline constexpr std::string_view DETAIL_ENTRY = "  - ";
+inline constexpr std::string_view RDP_STATUS_LABEL = "RDP Status";
+inline constexpr std::string_view NLA_LABEL = "Network Level Authentication (NLA)";
+inline constexpr std::string_view ENABLED_WORD = "ENABLED";
+
+// SorrelPolicyAnalysis.txt: a heading per setting.
+inline constexpr std::string_view FAST_USER_SWITCHING_HEADING = "Fast User Switching";
+inline constexpr std::string_view LAST_USER_NAME_HEADING = "Display Last User Name";
+inline constexpr std::string_view UAC_HEADING = "User Account Control (UAC) Settings";
+inline constexpr std::string_view SECURE_LOGON_HEADING = "Secure Logon (Ctrl+Alt+Del)";
 
 }  // namespace sorrel::report_wording

@@ -69,6 +69,35 @@ TEST(BundleSummaryReader, WhatNoReportHoldsStaysNotInThisBundle) {
   }
 }
 
+// Reports shaped to make a reader slow or its labels huge: many distinct keys, one huge value.
+TEST(BundleSummaryReader, HostileReportsStayBoundedAndLinear) {
+  std::string wireless = "Wireless LAN Settings\r\n";
+  std::string tls;
+  std::string registry = SEPARATOR + message("Sorrel Registry Keys:") + "\r\n";
+  for (int i = 0; i < 200000; ++i) {
+    const std::string n = std::to_string(i);
+    wireless += "  - SSID" + n + ": x\r\n";
+    tls += "Proto" + n + ":\r\n  - Status: Enabled\r\n";
+    registry += "Value" + n + " : (REG_SZ)  v\r\n";
+  }
+  tls += "TLS 1.2:\r\n  - Status: Enabled\r\n  - Enabled: Yes\r\n";
+  const std::string huge = message("Hostname: " + std::string(8 << 20, 'h') + "\xc3\xa9");
+  const std::string support_log = huge + registry + SEPARATOR;
+  BundleReports reports;
+  reports.support_log = support_log;
+  reports.network = wireless;
+  reports.has_network = true;
+  reports.tls = tls;
+  reports.has_tls = true;
+  const BundleSummary summary = summary_from_reports(reports);
+  EXPECT_LE(summary.record["network_info"]["wireless"].size(), 500U);
+  EXPECT_LE(summary.record["registry_info"].size(), 500U);
+  EXPECT_EQ(summary.record["tls_info"].size(), 1U) << "only the protocols the Summary shows";
+  EXPECT_EQ(summary.record["tls_info"]["TLS 1.2"]["enabled"], true);
+  EXPECT_LE(summary.computer.size(), 2010U);
+  EXPECT_TRUE(summary.computer.ends_with("\u2026"));
+}
+
 TEST(BundleSummaryReader, MissingAndDamagedReportsAreNamedInTheNotes) {
   const Bundle bundle =
       Bundle::from_bytes(testing::zip_of_parts({{"SorrelSupport.log", message("Hostname: host-3")},
