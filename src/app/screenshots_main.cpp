@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   bool saved = save(window, folder, "collect-before-run.png");
   run_collection();
   saved = save(window, folder, "collect-after-run.png") && saved;
+  const std::string first_bundle = window.collect_tab->archive_path.toStdString();
 
   // The Log Viewer with the computer's current product log, then filtered.
   window.tabview->setCurrentIndex(1);
@@ -185,6 +186,16 @@ int main(int argc, char** argv) {
   saved = save(window, folder, "log-viewer-follow.png") && saved;
   viewer.follow_btn->setChecked(false);
   QFile::remove(day_log);
+
+  // The first run's bundle read back in the Log Viewer, every level shown.
+  window.resize(1000, 700);
+  viewer.clear_btn->click();
+  saved = window.open_bundle(first_bundle) && saved;
+  wait_until([&viewer] { return viewer.lv_line_count->text().endsWith(" lines"); });
+  saved = save(window, folder, "log-viewer-bundle.png") && saved;
+  // The same bundle's Summary: the band naming it, and the repairs unavailable.
+  window.tabview->setCurrentWidget(window.summary_page);
+  saved = save(window, folder, "summary-bundle.png") && saved;
   std::fflush(nullptr);
   std::_Exit(saved ? 0 : 1);
 }

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/startup_probe.h"
+#include "common/text.h"
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "controller/startup.h"
@@ -30,10 +33,23 @@ constexpr const char* REMEMBER_SETTINGS_FLAG = "--remember-settings";
   std::_Exit(status);
 }
 
+// A bundle named on the command line: the first argument that is not an option and ends ".zip"
+// (so that the values of Qt's own options are never taken for one).
+std::optional<std::string> bundle_argument(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg.size() > 4 && arg.front() != '-' &&
+        sorrel::iequals_ascii(std::string_view(arg).substr(arg.size() - 4), ".zip"))
+      return arg;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = sorrel::platform::utf8_arguments(argc, argv);
+  // Reading a bundle needs no administrator rights, and the relaunch would not carry the bundle.
+  const std::optional<std::string> bundle = bundle_argument(args);
   sorrel::platform::Host host;
   try {
     host = sorrel::platform::make_host();
@@ -41,7 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SorrelWinLogonSupportTool: %s\n", failure.what());
     return 1;
   }
-  if (sorrel::_handle_elevation(host, args) == sorrel::ElevationOutcome::end_process) end_process(0);
+  if (!bundle && sorrel::_handle_elevation(host, args) == sorrel::ElevationOutcome::end_process) end_process(0);
 
   sorrel::ToolPaths tools;
   try {
@@ -68,5 +84,6 @@ int main(int argc, char** argv) {
   window->recorder->restore_after_abnormal_end();
   sorrel::watch_first_paint(*window);
   window->show();
+  if (bundle) window->open_bundle(*bundle);
   end_process(application.exec());
 }

@@ -165,39 +165,6 @@ void LogViewerController::add_and_load_log(const std::string& path) {
   start_log_load(source);
 }
 
-bool LogViewerController::open_bundle(const std::string& path) {
-  try {
-    add_bundle_logs(path, report::Bundle::open(path));
-    return true;
-  } catch (const report::BundleError& failure) {
-    view_->show_bundle_problem("Cannot open the bundle '" + platform::last_path_component(path) +
-                               "': " + failure.what());
-  } catch (const std::bad_alloc&) {
-    view_->show_bundle_problem("Cannot open the bundle '" + platform::last_path_component(path) +
-                               "': not enough memory");
-  }
-  return false;
-}
-
-bool LogViewerController::browse_bundle() {
-  const platform::SystemFacts& facts = *context_->services.host.facts;
-  const auto chosen = view_->choose_bundle_file(program_data_or_default(facts));
-  return chosen && open_bundle(*chosen);
-}
-
-void LogViewerController::add_bundle_logs(const std::string& path, const report::Bundle& bundle) {
-  std::optional<LogHistoryEntry> first;
-  std::optional<LogHistoryEntry> product_log;
-  for (const report::Bundle::Entry& entry : bundle.text_entries()) {
-    const LogHistoryEntry& added = history_entry(path, entry.index, report::shown_entry_name(entry.name));
-    if (!first) first = added;
-    if (!product_log && iequals_ascii(platform::last_path_component(entry.name), "Sorrel.Log")) product_log = added;
-  }
-  const std::optional<LogHistoryEntry>& shown = product_log ? product_log : first;
-  show_choices(shown ? shown->name : std::string());
-  if (shown) start_log_load(*shown);
-}
-
 void LogViewerController::show_choices(const std::string& shown) {
   std::vector<std::string> names;
   for (const auto& entry : log_history_) names.push_back(entry.name);

@@ -40,10 +40,13 @@ class LogViewerController : public std::enable_shared_from_this<LogViewerControl
   void add_and_load_log(const std::string& path);
   void on_log_file_selected(const std::string& choice);
   // Opens the support bundle at `path` read-only and adds its logs as below; a bundle that cannot
-  // be read is named in one message and changes nothing. False then.
+  // be read is named in one feedback message and changes nothing. False then. The window chooses
+  // the file (log_bundle_controller.cpp).
   bool open_bundle(const std::string& path);
-  // The same for a bundle the user chooses; false when none was opened.
-  bool browse_bundle();
+  // The bundle at `path`, or nothing after naming the problem as above.
+  std::optional<report::Bundle> read_bundle(const std::string& path);
+  // "Cannot open the bundle '<name>': <why>" in the feedback band.
+  void report_bundle_problem(const std::string& path, const std::string& why);
   // Adds the text entries of the bundle at `path` to the history as "<entry> (<bundle name>)" and
   // loads its "Sorrel.Log" (else its first text entry). The bundle is read, never extracted.
   void add_bundle_logs(const std::string& path, const report::Bundle& bundle);

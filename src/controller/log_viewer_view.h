@@ -61,10 +61,6 @@ class LogViewerView {
   // The system's file dialogs; nullopt when the user cancels.
   virtual std::optional<std::string> choose_log_file(const std::string& start_folder) = 0;
   virtual std::optional<std::string> choose_export_file(const std::string& initial_name) = 0;
-  // The system's dialog for a support bundle; nullopt when the user cancels.
-  virtual std::optional<std::string> choose_bundle_file(const std::string& /*start_folder*/) { return std::nullopt; }
-  // Says once, as a message of its own, that a bundle could not be opened; the page stays as it was.
-  virtual void show_bundle_problem(const std::string& text) { show_log_feedback(text); }
   // Any thread: puts `text` on the clipboard and shows `feedback`, both on the user interface
   // thread. A view may prepare the text on the calling thread so that the window does not wait.
   virtual void post_clipboard_text(std::string text, std::string feedback) = 0;

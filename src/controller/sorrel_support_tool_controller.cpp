@@ -1,7 +1,13 @@
 #include "controller/sorrel_support_tool_controller.h"
 
+#include <exception>
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
+
+#include "platform/paths.h"
+#include "report/bundle_summary.h"
 
 namespace sorrel {
 
@@ -25,6 +31,25 @@ SummaryController& SorrelSupportToolController::summary() const {
 LogViewerController& SorrelSupportToolController::log_viewer() const {
   if (!log_viewer_) throw std::logic_error("this program has no log viewer");
   return *log_viewer_;
+}
+
+bool SorrelSupportToolController::open_bundle(const std::string& path) {
+  LogViewerController& viewer = log_viewer();
+  // Opened once for both pages, so that they show the same bundle.
+  std::optional<report::Bundle> bundle = viewer.read_bundle(path);
+  if (!bundle) return false;
+  viewer.add_bundle_logs(path, *bundle);
+  if (!summary_) return true;
+  try {
+    summary_->show_bundle(std::make_shared<const report::BundleSummary>(
+        report::read_bundle_summary(*bundle, platform::last_path_component(path))));
+  } catch (const std::bad_alloc&) {
+    viewer.report_bundle_problem(path, "not enough memory for its reports");
+  } catch (const std::exception& failure) {
+    // The reader bounds what it reads; whatever else a hostile report makes it throw ends here.
+    viewer.report_bundle_problem(path, std::string("its reports could not be read: ") + failure.what());
+  }
+  return true;
 }
 
 }  // namespace sorrel

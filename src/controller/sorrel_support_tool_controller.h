@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "controller/collect_controller.h"
 #include "controller/collect_view.h"
@@ -33,6 +34,11 @@ class SorrelSupportToolController {
   // Throw std::logic_error when the program gave no port for the feature.
   SummaryController& summary() const;
   LogViewerController& log_viewer() const;
+
+  // Opens the support bundle at `path` read-only: its logs into the viewer and its reports into the
+  // Summary (when the program has one). A bundle that cannot be read is named in the viewer's
+  // feedback and changes nothing; false then.
+  bool open_bundle(const std::string& path);
 
   const ControllerServices& services() const { return context_->services; }
   CollectedDataStore& collected_data() const { return context_->collected_data; }

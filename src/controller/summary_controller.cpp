@@ -14,6 +14,7 @@ SummaryController::SummaryController(std::shared_ptr<ControllerContext> context,
       collected_data(context_->collected_data) {}
 
 void SummaryController::show_summary_tab() {
+  bundle_.reset();
   view_->ensure_summary_tab();
   show_section("overview");
 }
@@ -21,12 +22,29 @@ void SummaryController::show_summary_tab() {
 // A section draws from one copy of the record taken under the lock, so a worker storing a section
 // meanwhile is seen whole or not at all.
 void SummaryController::show_section(const std::string& section_id) {
+  if (bundle_) {
+    SummaryContext context;
+    context.bundle = bundle_;
+    context.export_tls = false;
+    return view_->render_section(section_id, bundle_->record, context);
+  }
   const Value data = collected_data.snapshot();
   if (data.empty()) return view_->show_summary_placeholder();
   SummaryContext context;
   context.collector = services_.collector.get();
   context.export_tls = tls_chosen_ ? tls_chosen_() : true;
   view_->render_section(section_id, data, context);
+}
+
+void SummaryController::show_bundle(std::shared_ptr<const report::BundleSummary> bundle) {
+  bundle_ = std::move(bundle);
+  view_->ensure_summary_tab();
+  show_section("overview");
+}
+
+void SummaryController::close_bundle() {
+  bundle_.reset();
+  show_section("overview");
 }
 
 void SummaryController::post_bt_status(const std::string& text) const {

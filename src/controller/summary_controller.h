@@ -24,6 +24,10 @@ class SummaryController : public std::enable_shared_from_this<SummaryController>
   void show_summary_tab();
   // Draws the section from a copy of `collected_data`, or the placeholder while it is empty.
   void show_section(const std::string& section_id);
+  // Shows a support bundle's record instead of this computer's, from the Overview, until
+  // `close_bundle` or the next `show_summary_tab`.
+  void show_bundle(std::shared_ptr<const report::BundleSummary> bundle);
+  void close_bundle();
 
   // --- repair actions (troubleshooting.cpp) ---
   // User interface thread: each starts one worker and returns.
@@ -48,6 +52,7 @@ class SummaryController : public std::enable_shared_from_this<SummaryController>
   std::function<bool()> tls_chosen_;
   const ControllerServices& services_;
   CollectedDataStore& collected_data;
+  std::shared_ptr<const report::BundleSummary> bundle_;
 };
 
 }  // namespace sorrel

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "diagnostics/records.h"
+#include "report/bundle_summary.h"
 
 namespace sorrel {
 
 class DiagnosticsCollector;
 
 // What a section needs besides the record: the probe object for the few registry reads made while
-// drawing, and whether TLS settings are chosen for collection.
+// drawing, and whether TLS settings are chosen for collection. A bundle's summary instead names the
+// bundle and stands in for those reads: nothing of the computer the tool runs on is shown then.
 struct SummaryContext {
   const DiagnosticsCollector* collector = nullptr;
   bool export_tls = true;
+  std::shared_ptr<const report::BundleSummary> bundle;
 };
 
 // What the Summary feature needs of its page. Called on the user interface thread only.

@@ -25,7 +25,8 @@ void section_break(ReportFile& file) {
 void provider_lines(ReportFile& file, const Value& entries) {
   if (!entries.is_array()) return;
   for (const Value& entry : entries) {
-    file.line("    " + field_text(entry, "guid", "N/A") + "  -  " + field_text(entry, "name", "N/A"));
+    file.line(std::string(report_wording::PROVIDER_INDENT) + field_text(entry, "guid", "N/A") +
+              std::string(report_wording::PROVIDER_SEPARATOR) + field_text(entry, "name", "N/A"));
   }
 }
 
@@ -71,11 +72,11 @@ void switch_style_policy(ReportFile& file, const PolicyEntry& entry, const std::
 
 void ReportWriter::write_credprov_file(const std::string& run_dir, const Value& cred_data) const {
   ReportFile file(platform::join_path(run_dir, "credprov.txt"));
-  file.line("Credential Providers:");
+  file.line(std::string(report_wording::PROVIDERS_HEADING));
   file.line();
   provider_lines(file, value_or(cred_data, "all_providers", nullptr));
   file.line();
-  file.line("Credential Provider Filters:");
+  file.line(std::string(report_wording::FILTERS_HEADING));
   file.line();
   provider_lines(file, value_or(cred_data, "all_filters", nullptr));
   file.line();
@@ -112,31 +113,33 @@ void ReportWriter::write_network_file(const std::string& run_dir, const Value& n
   ReportFile file(platform::join_path(run_dir, "NetworkSettings.txt"));
   file.line("=== NETWORK SETTINGS ===");
   section_break(file);
-  file.line("Default Route");
+  file.line(std::string(report_wording::ROUTE_HEADING));
   file.line("  - InterfaceIndex: " + field_text(route, "interface_index", "N/A"));
   file.line("  - InterfaceAlias: " + field_text(route, "interface_alias", "N/A"));
   file.line("  - NextHop:        " + field_text(route, "next_hop", "N/A"));
   file.line("  - RouteMetric:    " + field_text(route, "route_metric", "N/A"));
   section_break(file);
-  file.line("Default Gateway Information");
+  file.line(std::string(report_wording::GATEWAY_HEADING));
   file.line("  - IPAddress: " + field_text(gateway, "ip_address", "N/A"));
   file.line("  - State:     " + field_text(gateway, "state", "N/A"));
   section_break(file);
-  file.line("Default Network Adapter");
+  file.line(std::string(report_wording::ADAPTER_HEADING));
   file.line("  - Name:        " + field_text(adapter, "name", "N/A"));
   file.line("  - Description: " + field_text(adapter, "description", "N/A"));
   file.line("  - Status:      " + field_text(adapter, "status", "N/A"));
   file.line("  - Link Speed:  " + field_text(adapter, "link_speed", "N/A"));
   section_break(file);
-  file.line("Wireless LAN Settings");
+  file.line(std::string(report_wording::WIRELESS_HEADING));
   for (const auto& [key, value] : as_mapping(wireless).items()) file.line("  - " + key + ": " + display_form(value));
   section_break(file);
-  file.line("Remote Desktop (RDP) and NLA Settings");
+  file.line(std::string(report_wording::RDP_HEADING));
   const bool rdp_enabled = field_is_true(rdp, "enabled");
-  file.line(std::string("  - RDP Status: ") + (rdp_enabled ? "ENABLED" : "DISABLED or Not Configured"));
+  namespace wording = report_wording;
+  file.line(std::string(wording::DETAIL_ENTRY) + std::string(wording::RDP_STATUS_LABEL) + ": " +
+            (rdp_enabled ? std::string(wording::ENABLED_WORD) : "DISABLED or Not Configured"));
   if (rdp_enabled) {
-    file.line(std::string("  - Network Level Authentication (NLA): ") +
-              (field_is_true(rdp, "nla_enabled") ? "ENABLED" : "DISABLED"));
+    file.line(std::string(wording::DETAIL_ENTRY) + std::string(wording::NLA_LABEL) + ": " +
+              (field_is_true(rdp, "nla_enabled") ? std::string(wording::ENABLED_WORD) : "DISABLED"));
   }
   file.line(DETAIL_SEPARATOR);
   file.close();
@@ -150,7 +153,9 @@ void ReportWriter::write_tls_file(const std::string& run_dir, const Value& tls_d
     file.line(protocol + ":");
     file.line(std::string(report_wording::TLS_STATUS) + field_text(entry, "status", "Unknown"));
     const Value enabled = value_or(entry, "enabled", nullptr);
-    if (!enabled.is_null()) file.line(std::string("  - Enabled: ") + (field_is_true(entry, "enabled") ? "Yes" : "No"));
+    if (!enabled.is_null()) {
+      file.line(std::string(report_wording::TLS_ENABLED) + (field_is_true(entry, "enabled") ? "Yes" : "No"));
+    }
     file.line();
   }
   file.line(DETAIL_SEPARATOR);
@@ -165,17 +170,17 @@ void ReportWriter::write_policy_file(const std::string& run_dir, const Value& po
   file.line("This analysis identifies Group Policy and local policy settings that may affect Sorrel's functionality.");
   section_break(file);
 
-  file.line("Fast User Switching");
+  file.line(std::string(report_wording::FAST_USER_SWITCHING_HEADING));
   switch_style_policy(file, policy_entry(policy_data, "HideFastUserSwitching"),
                       "May affect Sorrel's behavior when switching users.");
   section_break(file);
 
-  file.line("Display Last User Name");
+  file.line(std::string(report_wording::LAST_USER_NAME_HEADING));
   switch_style_policy(file, policy_entry(policy_data, "DontDisplayLastUserName"),
                       "May affect Sorrel's user experience.");
   section_break(file);
 
-  file.line("User Account Control (UAC) Settings");
+  file.line(std::string(report_wording::UAC_HEADING));
   const PolicyEntry lua = policy_entry(policy_data, "EnableLUA");
   if (is_not_configured(lua.value)) {
     file.line("  - UAC Status: Not configured.");
@@ -186,7 +191,7 @@ void ReportWriter::write_policy_file(const std::string& run_dir, const Value& po
   }
   section_break(file);
 
-  file.line("Secure Logon (Ctrl+Alt+Del)");
+  file.line(std::string(report_wording::SECURE_LOGON_HEADING));
   const PolicyEntry cad = policy_entry(policy_data, "DisableCAD");
   if (is_not_configured(cad.value)) {
     file.line("  - Status: Not configured.");

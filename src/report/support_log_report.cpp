@@ -96,33 +96,33 @@ void ReportWriter::write_sorrel_support_log(const std::string& run_dir, const Re
   log.separator();
   log.message(std::string(report_wording::INSTALLED_VERSION) +
               field_text(data.sorrel_info, "version", std::string(report_wording::NOT_INSTALLED)));
-  log.message("GPO deployed: " + probes.check_gpo_status());
+  log.message(std::string(report_wording::GPO_DEPLOYED) + probes.check_gpo_status());
 
   log.separator();
   log.message("Script has been run with administrative access");
-  log.message("Status: " + probes.get_debug_status());
+  log.message(std::string(report_wording::DEBUG_STATUS) + probes.get_debug_status());
 
   log.separator();
   log.message("Host Information");
   log.message(std::string(report_wording::HOSTNAME) + field_text(data.system_info, "hostname", "N/A"));
-  log.message("Username: " + environment("USERNAME"));
+  log.message(std::string(report_wording::USERNAME) + environment("USERNAME"));
   log.message("Domain: " + environment("USERDOMAIN"));
-  log.message("System Proxy: " + field_text(proxy, "system_proxy", "No System Proxy"));
-  log.message("Browser Proxy: " + field_text(proxy, "browser_proxy", "No Browser Proxy"));
-  log.message("OS Version: " + field_text(data.system_info, "os", "N/A"));
-  log.message("OS Build: " + field_text(data.system_info, "build", "N/A"));
-  log.message("OS Bit: " + field_text(data.system_info, "architecture", "N/A"));
-  log.message("Bitlocker Status: " + field_text(data.security_info, "bitlocker", "Unknown"));
-  log.message("AV Product: " + field_text(data.security_info, "antivirus", "N/A"));
-  log.message("TPM Available: " + field_text(data.security_info, "tpm_present", "N/A"));
-  log.message("Timezone: " + field_text(data.time_sync, "timezone", "N/A"));
-  log.message("Bluetooth Adapter: " + field_text(data.bluetooth_info, "adapter_name", "N/A"));
-  log.message("Bluetooth Version: " + field_text(data.bluetooth_info, "version", "N/A"));
+  log.message(std::string(report_wording::SYSTEM_PROXY) + field_text(proxy, "system_proxy", "No System Proxy"));
+  log.message(std::string(report_wording::BROWSER_PROXY) + field_text(proxy, "browser_proxy", "No Browser Proxy"));
+  log.message(std::string(report_wording::OS_VERSION) + field_text(data.system_info, "os", "N/A"));
+  log.message(std::string(report_wording::OS_BUILD) + field_text(data.system_info, "build", "N/A"));
+  log.message(std::string(report_wording::OS_BIT) + field_text(data.system_info, "architecture", "N/A"));
+  log.message(std::string(report_wording::BITLOCKER) + field_text(data.security_info, "bitlocker", "Unknown"));
+  log.message(std::string(report_wording::ANTIVIRUS) + field_text(data.security_info, "antivirus", "N/A"));
+  log.message(std::string(report_wording::TPM) + field_text(data.security_info, "tpm_present", "N/A"));
+  log.message(std::string(report_wording::TIMEZONE) + field_text(data.time_sync, "timezone", "N/A"));
+  log.message(std::string(report_wording::BLUETOOTH_ADAPTER) + field_text(data.bluetooth_info, "adapter_name", "N/A"));
+  log.message(std::string(report_wording::BLUETOOTH_VERSION) + field_text(data.bluetooth_info, "version", "N/A"));
   log.message(std::string(report_wording::BLUETOOTH_STATUS) + field_text(data.bluetooth_info, "status", "N/A"));
   log.message(std::string(report_wording::BLUETOOTH_REQUIREMENT) +
               (field_is_true(data.bluetooth_info, "meets_requirement") ? "Yes" : "No"));
   log.message("Last Logged On Provider GUID: " + probes.get_last_logon_provider());
-  log.message("Was Last Logon Provider Sorrel: " + probes.check_last_logon_was_sorrel());
+  log.message(std::string(report_wording::LAST_LOGON_WAS_SORREL) + probes.check_last_logon_was_sorrel());
 
   log.separator();
   log.message("Credential Providers exported to:");
@@ -139,12 +139,12 @@ void ReportWriter::write_sorrel_support_log(const std::string& run_dir, const Re
   log.message(shown_path("NetworkSettings.txt"));
 
   log.separator();
-  log.message("Sorrel Registry Keys:");
+  log.message(std::string(report_wording::REGISTRY_HEADING));
   registry_listing(log, data.registry_info, "Sorrel Registry Keys Not Present");
 
   // Each heading goes out before its probe runs, so a failing key read leaves the file ending there.
   log.separator();
-  log.message("Sorrel GPO Registry Keys:");
+  log.message(std::string(report_wording::GPO_REGISTRY_HEADING));
   registry_listing(log, probes.get_gpo_registry_info(), "Sorrel not deployed via GPO");
 
   log.separator();
@@ -153,7 +153,7 @@ void ReportWriter::write_sorrel_support_log(const std::string& run_dir, const Re
 
   log.separator();
   log.message("NTP Settings:");
-  log.message("Time Source: " + field_text(data.time_sync, "time_source", "N/A"));
+  log.message(std::string(report_wording::TIME_SOURCE) + field_text(data.time_sync, "time_source", "N/A"));
   log.message(sync_message(data.time_sync));
 
   log.separator();

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +33,7 @@
 #include "controller/reproduction_recorder.h"
 #include "controller/sorrel_support_tool_controller.h"
 #include "ui/tabs/collect_tab.h"
+#include "ui/tabs/log_viewer_bundle.h"
 #include "ui/tabs/log_viewer_tab.h"
 #include "ui/tabs/summary_page.h"
 #include "ui/tabs/summary_tab.h"
@@ -109,6 +113,24 @@ SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
   log_viewer_tab = std::make_shared<LogViewerTab>(log_viewer_page);
   log_viewer_tab->poster = poster_;
   tabview->setCurrentIndex(0);
+  // Reading a bundle from another computer stands beside the tabs: it needs none of this one.
+  open_bundle_btn = new QPushButton("Open Bundle…", tabview);
+  open_bundle_btn->setObjectName("openBundleButton");
+  tabview->setCornerWidget(open_bundle_btn, Qt::TopRightCorner);
+  bundle_file_dialog = [this](const std::string& start_folder) -> std::optional<std::string> {
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, "Open Support Bundle", QString::fromStdString(start_folder),
+                                     "Support bundles (SorrelSupport*.zip);;ZIP archives (*.zip);;All files (*.*)");
+    if (chosen.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(chosen).toStdString();
+  };
+  // Bundles made here land in the output folder: the dialog starts there.
+  connect(open_bundle_btn, &QPushButton::clicked, this, [this] {
+    const auto chosen = bundle_file_dialog(collect_tab->output_path->text().toStdString());
+    if (chosen) open_bundle(*chosen);
+  });
+  log_viewer_tab->open_bundle = [this](const std::string& path) { open_bundle(path); };
+  setAcceptDrops(true);
 
   connect(collect_tab->view_summary_btn, &QPushButton::clicked, this, [this] {
     if (controller) {
@@ -256,6 +278,38 @@ void SorrelSupportToolView::closeEvent(QCloseEvent* event) {
   // run has written stays on disk as it is.
   if (!close_after_recording_) save_settings();
   QWidget::closeEvent(event);
+}
+
+bool SorrelSupportToolView::open_bundle(const std::string& path) {
+  if (!controller) return false;
+  // The viewer shows the bundle's log, or in its feedback band why the bundle could not be read;
+  // the Summary page shows the bundle's reports.
+  const bool opened = controller->open_bundle(path);
+  tabview->setCurrentWidget(log_viewer_page);
+  return opened;
+}
+
+namespace {
+
+// The one local "SorrelSupport*.zip" a drag carries, or nothing.
+QString dropped_bundle(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
+  const QString path = QDir::toNativeSeparators(data->urls().front().toLocalFile());
+  const QFileInfo file(path);
+  return file.isFile() && is_bundle_file_name(file.fileName()) ? path : QString();
+}
+
+}  // namespace
+
+void SorrelSupportToolView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!dropped_bundle(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void SorrelSupportToolView::dropEvent(QDropEvent* event) {
+  const QString path = dropped_bundle(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  open_bundle(path.toStdString());
 }
 
 void SorrelSupportToolView::keyPressEvent(QKeyEvent* event) {

@@ -9,6 +9,7 @@
 #include "controller/sorrel_support_tool_controller.h"
 
 class QSettings;
+class QPushButton;
 class QTabWidget;
 
 namespace sorrel {
@@ -56,6 +57,12 @@ class SorrelSupportToolView : public QWidget {
   void remember_output_folder(const std::string& path);
   // Gives the "Record Reproduction" button its recorder, which ticks on this window's timer.
   void set_recorder(std::shared_ptr<ReproductionRecorder> recorder);
+  // Opens the support bundle at `path` read-only into the Log Viewer and the Summary, and shows the
+  // Log Viewer; for a bundle that cannot be read the viewer says why and keeps what it showed.
+  // False then.
+  bool open_bundle(const std::string& path);
+  // The open-bundle dialog, given the folder to start in; nullopt when cancelled. Tests replace it.
+  std::function<std::optional<std::string>(const std::string& start_folder)> bundle_file_dialog;
   // Called when a recording has ended: ends a close that waited for it.
   void on_recording_idle();
   // Asked before closing during a recording; true ends the recording without a collection and
@@ -70,6 +77,7 @@ class SorrelSupportToolView : public QWidget {
   // Shared with the controller, which holds them as its ports.
   std::shared_ptr<CollectTab> collect_tab;
   QWidget* log_viewer_page = nullptr;
+  QPushButton* open_bundle_btn = nullptr;
   std::shared_ptr<LogViewerTab> log_viewer_tab;
   // The Summary page and its tab; null until `ensure_summary_tab` first runs.
   QWidget* summary_page = nullptr;
@@ -83,6 +91,9 @@ class SorrelSupportToolView : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  // A "SorrelSupport*.zip" dropped anywhere on the window opens as a bundle.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void save_settings();

@@ -145,18 +145,18 @@ TEST_F(BundleViewer, ABadBundleGivesOneMessageAndChangesNothing) {
        "Cannot open the bundle 'SorrelSupport-other.zip': holds no SorrelSupport.log"},
   };
   for (const Case& c : cases) {
-    view_->bundle_problems.clear();
+    view_->log_feedback.clear();
     EXPECT_FALSE(controller_->log_viewer().open_bundle(write(c.file, c.bytes)));
     view_->drain();
-    ASSERT_EQ(view_->bundle_problems.size(), 1U) << c.file;
-    EXPECT_EQ(view_->bundle_problems[0].rfind(c.message, 0), 0U) << view_->bundle_problems[0];
+    ASSERT_EQ(view_->log_feedback.size(), 1U) << c.file;
+    EXPECT_EQ(view_->log_feedback[0].rfind(c.message, 0), 0U) << view_->log_feedback[0];
     EXPECT_EQ(view_->log_choices, choices);
     EXPECT_EQ(view_->shown_lines, std::vector<std::string>{"kept"});
   }
-  view_->next_bundle_file = (dir_.path() / "missing.zip").string();
-  view_->bundle_problems.clear();
-  controller_->log_viewer().browse_bundle();
-  EXPECT_EQ(view_->bundle_problems.size(), 1U);
+  view_->log_feedback.clear();
+  EXPECT_FALSE(controller_->log_viewer().open_bundle((dir_.path() / "missing.zip").string()));
+  view_->drain();
+  EXPECT_EQ(view_->log_feedback.size(), 1U);
 }
 
 }  // namespace

@@ -82,11 +82,6 @@ class RecordingView : public UiPoster,
     dialog_initial_name = initial_name;
     return next_export_file;
   }
-  std::optional<std::string> choose_bundle_file(const std::string& start_folder) override {
-    dialog_start_folder = start_folder;
-    return next_bundle_file;
-  }
-  void show_bundle_problem(const std::string& text) override { bundle_problems.push_back(text); }
   void post_clipboard_text(std::string text, std::string feedback) override {
     post([this, text = std::move(text), feedback = std::move(feedback)] {
       clipboard = text;
@@ -132,8 +127,6 @@ class RecordingView : public UiPoster,
   std::string log_text;                  // the text area: rendered lines, or what replaced them
   std::string log_line_count = "No log loaded";
   int timelines_shown = 0;
-  std::optional<std::string> next_bundle_file;
-  std::vector<std::string> bundle_problems;
   std::array<std::uint64_t, LOG_LEVEL_COUNT> log_counts{};
   std::optional<std::string> next_log_file;
   std::optional<std::string> next_export_file;

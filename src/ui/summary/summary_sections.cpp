@@ -19,23 +19,36 @@ const std::array<const char*, 6> TLS_PROTOCOLS = {"SSL 2.0", "SSL 3.0", "TLS 1.0
 
 }  // namespace
 
-void SummaryTab::add_registry_table(const Value& entries, const DiagnosticsCollector& collector) {
+void SummaryTab::add_registry_table(const Value& entries) {
   std::vector<QStringList> rows;
   for (const auto& [name, entry] : entries.items()) {
     const Value type = value_or(entry, "type", 0);
     const std::int64_t type_number = type.is_number_integer() ? type.get<std::int64_t>() : 0;
-    rows.push_back({q(name), q(collector.get_reg_type_name(type_number)), shown(entry, "value", "N/A")});
+    rows.push_back({q(name), q(DiagnosticsCollector::get_reg_type_name(type_number)), shown(entry, "value", "N/A")});
   }
   create_table({"Setting", "Type", "Value"}, rows, {180, 120, 300}, {1});
 }
 
 void SummaryTab::render_registry(const Value& data, const DiagnosticsCollector& collector) {
+  draw_registry(
+      data, [&collector] { return collector.get_gpo_registry_info(); },
+      collector.get_uac_status(section_of(data, "policy_info")));
+}
+
+void SummaryTab::render_registry(const Value& data, const report::BundleSummary& bundle) {
+  draw_registry(
+      data, [&bundle] { return bundle.gpo_registry; }, bundle.uac);
+}
+
+void SummaryTab::draw_registry(const Value& data, const std::function<Value()>& gpo_values, const Value& uac) {
   clear_content();
   highlight_section("registry_info");
   create_section_header("Sorrel Local Registry Settings", "\U0001F4DD");
   const Value registry = section_of(data, "registry_info");
-  if (!is_empty(registry)) {
-    add_registry_table(registry, collector);
+  if (report::is_not_in_bundle(registry)) {
+    add_empty_note(not_in_bundle(), 20);
+  } else if (!is_empty(registry)) {
+    add_registry_table(registry);
   } else {
     add_empty_note("No Sorrel registry settings found", 20);
   }
@@ -43,18 +56,19 @@ void SummaryTab::render_registry(const Value& data, const DiagnosticsCollector& 
   create_section_header("Sorrel GPO Settings", "\U0001F4CB");
   Value gpo;
   try {
-    gpo = collector.get_gpo_registry_info();
+    gpo = gpo_values();
   } catch (const std::exception&) {
     return;  // what was drawn so far stays; the tab keeps working
   }
-  if (!is_empty(gpo)) {
-    add_registry_table(gpo, collector);
+  if (report::is_not_in_bundle(gpo)) {
+    create_info_card("GPO Status", {{"Status", not_in_bundle()}});
+  } else if (!is_empty(gpo)) {
+    add_registry_table(gpo);
   } else {
     create_info_card("GPO Status", {{"Status", "No GPO settings found (using local settings)"}});
   }
 
   create_section_header("UAC Settings", "\U0001F6E1\ufe0f");
-  const Value uac = collector.get_uac_status(section_of(data, "policy_info"));
   create_info_card("User Account Control", {{"User Prompt Behavior", shown(uac, "user", "Not configured")},
                                             {"Admin Prompt Behavior", shown(uac, "admin", "Not configured")},
                                             {"UAC Enabled", shown(uac, "enabled", "Not configured")}});
@@ -92,7 +106,10 @@ void SummaryTab::render_network(const Value& data, bool export_tls) {
                       {"Description", shown(adapter, "description", "N/A")},
                       {"Status", shown(adapter, "status", "N/A")},
                       {"Link Speed", shown(adapter, "link_speed", "N/A")}},
-                     status, status == "Up" ? "success" : "warning");
+                     status,
+                     status == "Up"               ? "success"
+                     : missing(adapter, "status") ? "normal"
+                                                  : "warning");
   } else {
     create_info_card("Default Network Adapter", {{"Status", "No adapter information available"}});
   }
@@ -124,14 +141,18 @@ void SummaryTab::render_network(const Value& data, bool export_tls) {
   const Value rdp = section_of(network, "rdp");
   const bool rdp_enabled = flag(rdp, "enabled");
   create_info_card("Remote Desktop (RDP) and NLA Settings",
-                   {{"RDP Status", rdp_enabled ? "Enabled" : "Disabled"},
-                    {"Network Level Authentication (NLA)", flag(rdp, "nla_enabled") ? "Enabled" : "Disabled"}},
-                   rdp_enabled ? "Enabled" : "Disabled", rdp_enabled ? "success" : "normal");
+                   {{"RDP Status", yes_no(rdp, "enabled", "Enabled", "Disabled")},
+                    {"Network Level Authentication (NLA)", yes_no(rdp, "nla_enabled", "Enabled", "Disabled")}},
+                   yes_no(rdp, "enabled", "Enabled", "Disabled"), rdp_enabled ? "success" : "normal");
 
   add_tls_part(section_of(data, "tls_info"), export_tls);
 }
 
 void SummaryTab::add_tls_part(const Value& tls_info, bool export_tls) {
+  if (report::is_not_in_bundle(tls_info)) {
+    create_info_card("TLS Settings", {{"Status", not_in_bundle()}});
+    return;
+  }
   if (is_empty(tls_info)) {
     if (export_tls) create_info_card("TLS Settings", {{"Status", "No TLS data collected"}});
     return;
@@ -159,6 +180,10 @@ void SummaryTab::add_tls_part(const Value& tls_info, bool export_tls) {
 }
 
 void SummaryTab::add_provider_table(const Value& entries, const QString& empty_text) {
+  if (report::is_not_in_bundle(entries)) {
+    add_empty_note(not_in_bundle(), 10);
+    return;
+  }
   if (is_empty(entries) || !entries.is_array()) {
     add_empty_note(empty_text, 10);
     return;
@@ -181,7 +206,8 @@ void SummaryTab::render_cred_providers(const Value& data) {
   const std::size_t conflict_count = conflicts.is_array() ? conflicts.size() : 0;
   create_info_card("Summary", {{"Total Providers", shown(providers, "total", "0")},
                                {"Total Filters", shown(providers, "filters", "0")},
-                               {"Potential Conflicts", QString::number(conflict_count)}});
+                               {"Potential Conflicts",
+                                missing(providers, "conflicts") ? not_in_bundle() : QString::number(conflict_count)}});
 
   if (conflict_count > 0) {
     auto [panel, column] = SummaryTab::create_panel("conflictPanel", "#f8d7da");
@@ -213,7 +239,8 @@ void SummaryTab::render_cred_providers(const Value& data) {
     column->addWidget(spacer);
     add_spaced_block(panel, 10);
   } else {
-    create_info_card("Conflict Analysis", {{"Result", "No known conflicts detected"}});
+    create_info_card("Conflict Analysis",
+                     {{"Result", missing(providers, "conflicts") ? not_in_bundle() : "No known conflicts detected"}});
   }
 
   create_note_panel(

@@ -20,6 +20,7 @@
 #include "logs/user_datetime.h"
 #include "ui/log_view/log_text_view.h"
 #include "ui/log_view/log_timeline_strip.h"
+#include "ui/tabs/log_viewer_bundle.h"
 #include "ui/tabs/log_viewer_tab.h"
 #include "ui/widgets/date_time_picker.h"
 #include "ui/widgets/elided_label.h"
@@ -252,6 +253,14 @@ bool LogViewerTab::mark_date_entry(QLineEdit* date_entry) {
 bool LogViewerTab::load_dropped_file(const QString& path) {
   if (!controller || !QFileInfo(path).isFile()) return false;
   forget_note();
+  if (is_bundle_file_name(QFileInfo(path).fileName())) {
+    if (open_bundle) {
+      open_bundle(path.toStdString());
+    } else {
+      controller->open_bundle(path.toStdString());
+    }
+    return true;
+  }
   controller->add_and_load_log(path.toStdString());
   return true;
 }

@@ -68,7 +68,8 @@ class LogViewerTab : public LogViewerView {
   void open_date_time_picker(QLineEdit* entry);
   // Marks a From or To entry whose text is not a date-time in an accepted form; gives whether it is.
   bool mark_date_entry(QLineEdit* entry);
-  // Loads a local log file as "Browse..." would; false when `path` is not one.
+  // Loads a local log file as "Browse..." would, or opens a "SorrelSupport*.zip" as a bundle;
+  // false when `path` is neither.
   bool load_dropped_file(const QString& path);
 
   QWidget* const frame;
@@ -82,6 +83,8 @@ class LogViewerTab : public LogViewerView {
   // The open-file and save-file dialogs; tests replace them with scripted answers.
   std::function<std::optional<std::string>(const std::string& start_folder)> log_file_dialog;
   std::function<std::optional<std::string>(const std::string& initial_name)> export_file_dialog;
+  // Opens a dropped "SorrelSupport*.zip"; the window routes it through its own opening.
+  std::function<void(const std::string& path)> open_bundle;
 
   QComboBox* log_file_dropdown = nullptr;
   QPushButton* browse_btn = nullptr;

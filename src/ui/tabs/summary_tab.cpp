@@ -35,10 +35,12 @@ struct SectionEntry {
 const SectionEntry SECTIONS[] = {
     {"overview", "\U0001F4CA Overview",
      [](SummaryTab& tab, const Value& data, const SummaryContext& context) {
+       if (context.bundle) return tab.render_overview(data, *context.bundle);
        tab.render_overview(data, *context.collector);
      }},
     {"registry_info", "\U0001F4DD Registry Settings",
      [](SummaryTab& tab, const Value& data, const SummaryContext& context) {
+       if (context.bundle) return tab.render_registry(data, *context.bundle);
        tab.render_registry(data, *context.collector);
      }},
     {"network_info", "\U0001F50C Network Info",
@@ -79,16 +81,10 @@ class KeyLabel : public QLabel {
   QSize minimumSizeHint() const override { return {KEY_WIDTH / 2, QLabel::minimumSizeHint().height()}; }
 };
 
-// Posts `text` to `label` unless the label is gone by then.
-void post_label_text(const QPointer<QLabel>& label, const std::string& text) {
-  if (!label) return;
-  QLabel* target = label.data();
-  post_to_ui_thread(target, [target, value = QString::fromStdString(text)] { target->setText(value); });
-}
-
 }  // namespace
 
 void SummaryTab::render_section(const std::string& section_id, const Value& data, const SummaryContext& context) {
+  show_bundle_band(context.bundle.get());
   for (const SectionEntry& entry : SECTIONS) {
     if (section_id == entry.id) return entry.render(*this, data, context);
   }
@@ -105,7 +101,7 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
   auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(5, 5, 5, 5);
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(0, 1);
+  grid->setRowStretch(1, 1);
 
   sidebar = new QFrame(frame);
   sidebar->setObjectName("summarySidebar");
@@ -132,7 +128,7 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
     section_buttons.emplace_back(entry.id, button);
   }
   side->addStretch(1);
-  grid->addWidget(sidebar, 0, 0);
+  grid->addWidget(sidebar, 0, 0, 2, 1);
   grid->setColumnMinimumWidth(0, SIDEBAR_WIDTH + 5);
 
   content_frame = new QScrollArea(frame);
@@ -146,7 +142,9 @@ SummaryTab::SummaryTab(QWidget* frame_) : frame(frame_) {
   content_layout_->setSpacing(0);
   content_layout_->addStretch(1);
   content_frame->setWidget(content_);
-  grid->addWidget(content_frame, 0, 1);
+  grid->addWidget(content_frame, 1, 1);
+
+  build_bundle_band(grid);
 
   show_placeholder();
 }
@@ -165,6 +163,7 @@ void SummaryTab::highlight_section(const std::string& section_id) {
 }
 
 void SummaryTab::show_placeholder() {
+  show_bundle_band(nullptr);
   clear_content();
   auto* label = new QLabel("Run 'Collect Diagnostics' to view results");
   label->setObjectName("placeholder");
@@ -237,6 +236,7 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
     const auto [background, text] = badge_colours(status_type);
     auto* badge = new QLabel(status, card);
     badge->setObjectName("statusBadge");
+    badge->setTextFormat(Qt::PlainText);
     badge->setProperty("status_type", status_type);
     badge->setFont(sized_font(badge, 11, true));
     badge->setStyleSheet(
@@ -254,6 +254,7 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
     for (const auto& [key, value] : rows) {
       auto* key_label = new KeyLabel(key + ":", card);
       key_label->setObjectName("rowKey");
+      key_label->setTextFormat(Qt::PlainText);
       QFont bold = key_label->font();
       bold.setBold(true);
       key_label->setFont(bold);
@@ -262,6 +263,8 @@ QFrame* SummaryTab::create_info_card(const QString& title, const CardRows& rows,
       key_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       auto* value_label = new QLabel(value, card);
       value_label->setObjectName("rowValue");
+      // Values may come from a bundle, which is outside input: never read as markup.
+      value_label->setTextFormat(Qt::PlainText);
       value_label->setWordWrap(true);
       value_label->setMaximumWidth(400);
       value_label->setMinimumWidth(80);
@@ -386,9 +389,5 @@ QFrame* SummaryTab::create_note_panel(const QString& text, int wrap_width) {
   add_spaced_block(panel, 10);
   return panel;
 }
-
-void SummaryTab::set_bt_action_status(const std::string& text) { post_label_text(bt_action_status, text); }
-
-void SummaryTab::set_conn_action_status(const std::string& text) { post_label_text(conn_action_status, text); }
 
 }  // namespace sorrel

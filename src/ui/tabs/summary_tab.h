@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "diagnostics/records.h"
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -52,6 +54,12 @@ class SummaryTab {
   void render_section(const std::string& section_id, const Value& data, const SummaryContext& context);
   void render_overview(const Value& data, const DiagnosticsCollector& collector);
   void render_registry(const Value& data, const DiagnosticsCollector& collector);
+  // The same from a bundle: what the live drawings ask the computer comes from the bundle, and the
+  // repairs, which act on this computer, are unavailable.
+  void render_overview(const Value& data, const report::BundleSummary& bundle);
+  void render_registry(const Value& data, const report::BundleSummary& bundle);
+  // The band above the content naming the bundle shown; null hides it.
+  void show_bundle_band(const report::BundleSummary* bundle);
   void render_network(const Value& data, bool export_tls);
   void render_cred_providers(const Value& data);
   void render_policy(const Value& data);
@@ -67,17 +75,25 @@ class SummaryTab {
   QScrollArea* content_frame = nullptr;
   QPointer<QLabel> conn_action_status;
   QPointer<QLabel> bt_action_status;
+  QFrame* bundle_band = nullptr;
+  QLabel* bundle_band_text = nullptr;
+  QPushButton* close_bundle_btn = nullptr;
 
  private:
+  void build_bundle_band(QGridLayout* grid);
   // Adds a block below the others, across the content's width.
   void add_block(QWidget* block);
   // Adds `widget` as a block with `margin` pixels of space above and below it.
   void add_spaced_block(QWidget* widget, int margin);
   // A grey label standing in for an empty table.
   void add_empty_note(const QString& text, int margin);
-  QFrame* add_connectivity_card(const Value& data);
-  QFrame* add_bluetooth_card(const Value& data);
-  void add_registry_table(const Value& entries, const DiagnosticsCollector& collector);
+  // `bundle` set: the repairs are unavailable and say why.
+  QFrame* add_connectivity_card(const Value& data, const report::BundleSummary* bundle);
+  QFrame* add_bluetooth_card(const Value& data, const report::BundleSummary* bundle);
+  // The Overview with the Sorrel card's three values given.
+  void draw_overview(const Value& data, const CardRows& asked, const report::BundleSummary* bundle);
+  void draw_registry(const Value& data, const std::function<Value()>& gpo, const Value& uac);
+  void add_registry_table(const Value& entries);
   void add_tls_part(const Value& tls_info, bool export_tls);
   void add_provider_table(const Value& entries, const QString& empty_text);
   QFrame* create_note_panel(const QString& text, int wrap_width);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTextDocument>
 
 namespace sorrel {
 namespace {
@@ -13,6 +14,8 @@ constexpr int NARROWEST = 48;
 
 ElidedLabel::ElidedLabel(const QString& text, int preferred_width, QWidget* parent)
     : QLabel(text, parent), preferred_width_(preferred_width) {
+  // Cells may show outside input (a bundle's reports): never read as markup, nor in the tooltip.
+  setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -43,6 +46,10 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
   update_tooltip();
 }
 
-void ElidedLabel::update_tooltip() { setToolTip(is_elided() ? text() : QString()); }
+void ElidedLabel::update_tooltip() {
+  if (!is_elided()) return setToolTip(QString());
+  // A tooltip reads markup-like text as markup; such a text is shown escaped.
+  setToolTip(Qt::mightBeRichText(text()) ? "<qt>" + text().toHtmlEscaped() + "</qt>" : text());
+}
 
 }  // namespace sorrel
