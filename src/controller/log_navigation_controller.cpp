@@ -67,16 +67,4 @@ void LogViewerController::go_to_time() {
   view_->show_log_feedback("No shown line at or after " + header_form(time) + ": went to the last line");
 }
 
-std::optional<LocalDateTime> LogViewerController::last_log_time() const {
-  if (!log_all_lines_) return std::nullopt;
-  const LogIndex& index = *log_all_lines_;
-  for (std::size_t entry = index.entry_count(); entry-- > 0;) {
-    if (index.entry_time(entry) == LogIndex::NO_TIME) continue;
-    if (const auto header = match_header_line(index.raw(index.entry_first_line(entry)))) {
-      if (auto value = _parse_user_datetime(header->datetime)) return value;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace sorrel

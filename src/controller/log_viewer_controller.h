@@ -64,8 +64,6 @@ class LogViewerController : public std::enable_shared_from_this<LogViewerControl
   void previous_problem();
   // Moves the marker to the first shown line at or after the date-time in the go-to entry.
   void go_to_time();
-  // The date-time of the loaded log's last header line that names one.
-  std::optional<LocalDateTime> last_log_time() const;
 
   // --- following the loaded log ---
   // While on, `check_followed_log` reads what was appended to the loaded file; off stops it all.
