@@ -13,7 +13,9 @@ namespace sorrel::testing {
 
 // Hands every run to the real runner and remembers the time-out the caller asked for. Runs whose
 // last argument contains `shorten_matching` get `short_timeout_seconds` instead, so that a time-out
-// path takes a second, not half a minute; what the probe then sees is still a real time-out.
+// path takes seconds, not half a minute; what the probe then sees is still a real time-out. The
+// cases that share the shortened run and expect an answer need room to start the stand-in on a
+// loaded machine under the sanitizers: one second was once too little there.
 class TimeoutWatchingRunner : public platform::CommandRunner {
  public:
   struct Run {
@@ -27,7 +29,7 @@ class TimeoutWatchingRunner : public platform::CommandRunner {
                                      int timeout_seconds) const override;
 
   std::string shorten_matching;
-  int short_timeout_seconds = 1;
+  int short_timeout_seconds = 3;
   mutable std::vector<Run> runs;
 
  private:
