@@ -1,7 +1,7 @@
 #pragma once
 
-// The line reading shared by the bundle summary's readers of SorrelSupport.log and the detail
-// reports (bundle_summary.cpp, bundle_detail_reports.cpp).
+// The line reading shared by the readers of a bundle's SorrelSupport.log and detail reports: the
+// bundle's Summary (bundle_summary.cpp, bundle_detail_reports.cpp) and triage's rows.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "report/bundle_report_lines.h"
 #include "report/report_wording.h"
 #include "triage/row_readers.h"
 
@@ -10,18 +11,7 @@ namespace {
 
 namespace wording = report_wording;
 
-// Calls `handle` with each line of `text`, without its line end; no copy of the lines is made.
-template <typename Handler>
-void for_each_line(std::string_view text, Handler handle) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    handle(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
+using report::bundle_lines::for_each_line;
 
 // "03/07/2025 02:05:09 PM" as the sortable "2025-03-07T14:05:09"; empty when the line has no such time.
 std::string sortable_time(std::string_view line) {
