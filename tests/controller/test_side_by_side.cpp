@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -180,25 +181,42 @@ RunSeen collect(const fs::path& machine, bool side_by_side, const fs::path& outp
   return seen;
 }
 
-TEST(SideBySide, EveryComputerGivesWhatOneAfterAnotherGives) {
-  for (const fs::path& machine : every_computer()) {
-    SCOPED_TRACE(machine.filename().string());
-    TempDir dir;
-    // A copy: answer sequences count in the copy's own state, and nothing of the checkout changes.
-    const fs::path copy = dir.path() / "machine";
-    fs::copy(machine, copy, fs::copy_options::recursive);
-    const RunSeen serial = collect(copy, false, dir.path() / "serial");
-    const RunSeen side = collect(copy, true, dir.path() / "side");
-    EXPECT_EQ(side.lines, serial.lines);
-    EXPECT_EQ(side.statuses, serial.statuses);
-    EXPECT_EQ(side.steps, serial.steps);
-    ASSERT_EQ(side.files.size(), serial.files.size());
-    for (std::size_t i = 0; i < serial.files.size(); ++i) {
-      EXPECT_EQ(side.files[i].first, serial.files[i].first);
-      EXPECT_EQ(side.files[i].second, serial.files[i].second) << serial.files[i].first;
-    }
+// One case per computer, so that a run spreads them over the cores rather than one test taking
+// minutes under the sanitizers.
+class EveryComputer : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryComputer, GivesSideBySideWhatOneAfterAnotherGives) {
+  const fs::path machine = GetParam();
+  TempDir dir;
+  // A copy: answer sequences count in the copy's own state, and nothing of the checkout changes.
+  const fs::path copy = dir.path() / "machine";
+  fs::copy(machine, copy, fs::copy_options::recursive);
+  const RunSeen serial = collect(copy, false, dir.path() / "serial");
+  const RunSeen side = collect(copy, true, dir.path() / "side");
+  EXPECT_EQ(side.lines, serial.lines);
+  EXPECT_EQ(side.statuses, serial.statuses);
+  EXPECT_EQ(side.steps, serial.steps);
+  ASSERT_EQ(side.files.size(), serial.files.size());
+  for (std::size_t i = 0; i < serial.files.size(); ++i) {
+    EXPECT_EQ(side.files[i].first, serial.files[i].first);
+    EXPECT_EQ(side.files[i].second, serial.files[i].second) << serial.files[i].first;
   }
 }
+
+std::vector<std::string> every_computer_path() {
+  std::vector<std::string> paths;
+  for (const fs::path& machine : every_computer()) paths.push_back(machine.string());
+  return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(SideBySide, EveryComputer, ::testing::ValuesIn(every_computer_path()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).filename().string();
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
 
 // A computer whose every command takes a while; the stand-ins note when each ran.
 TEST(SideBySide, NeverMoreThanFourCommandsAtOnce) {
