@@ -42,18 +42,25 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build-fuzz/artifacts
 python3 fuzz/make_seeds.py build-fuzz/seeds
 
+replay_one() {  # target: prints its last line, or its whole output when a seed fails
+  local target="$1" output
+  mkdir -p "fuzz/corpus/$target"
+  if ! output=$(build-fuzz/"$target" -runs=0 -rss_limit_mb=2048 -timeout=60 -max_len=$max_len \
+    -artifact_prefix=build-fuzz/artifacts/"$target"- "fuzz/corpus/$target" "build-fuzz/seeds/$target" 2>&1); then
+    printf '%s\n' "$output" >&2
+    echo "$target: a seed fails" >&2
+    return 1
+  fi
+  echo "$target: ${output##*$'\n'}"
+}
+
 if $replay; then
   build "${targets[@]}"
-  for target in "${targets[@]}"; do
-    mkdir -p "fuzz/corpus/$target"
-    if ! output=$(build-fuzz/"$target" -runs=0 -rss_limit_mb=2048 -timeout=60 -max_len=$max_len \
-      -artifact_prefix=build-fuzz/artifacts/"$target"- "fuzz/corpus/$target" "build-fuzz/seeds/$target" 2>&1); then
-      printf '%s\n' "$output" >&2
-      echo "$target: a seed fails" >&2
-      exit 1
-    fi
-    echo "$target: ${output##*$'\n'}"
-  done
+  # One target per core: each replay is a single process.
+  export -f replay_one
+  export max_len
+  printf '%s\n' "${targets[@]}" | xargs -P "${SORREL_JOBS:-2}" -I{} bash -c 'replay_one "$1"' _ {} ||
+    { echo "fuzz replay: a target's seeds fail" >&2; exit 1; }
   exit 0
 fi
 

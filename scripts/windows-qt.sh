@@ -25,9 +25,15 @@ multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-mu
 # leaves out; the windows plugin of 6.4 does not compile without OpenGL, which it loads at run time,
 # and does not link without Direct2D (Gui builds its DirectWrite font database only with Direct2D on).
 # Direct2D 1.1 only adds the direct2d platform plugin, a second copy of the windows plugin (about 60
-# of the build's 1,050 steps) that nothing here loads.
+# of the build's 1,050 steps) that nothing here loads. The program draws text with GDI, so FreeType
+# is left out; so are the widgets and Gui parts the window never shows (graphics view, MDI, docks,
+# the stock dialogs it does not open, Markdown, undo). QMainWindow stays: Widgets' compatibility
+# source includes its tool and menu bars whatever the features say. Qt forces -O3 on Core and Gui; -O2, as
+# for the rest of Qt, builds them much quicker for a window whose heavy work is our own code.
 options=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
+  -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+  "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
   -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF
@@ -35,7 +41,18 @@ options=(
   -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_freetype=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
-  -DFEATURE_freetype=ON -DFEATURE_opengl=ON -DFEATURE_direct2d1_1=OFF
+  -DFEATURE_freetype=OFF -DFEATURE_opengl=ON -DFEATURE_direct2d1_1=OFF
+  -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF -DFEATURE_mdiarea=OFF
+  -DFEATURE_dockwidget=OFF -DFEATURE_statusbar=OFF
+  -DFEATURE_wizard=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_inputdialog=OFF
+  -DFEATURE_errormessage=OFF -DFEATURE_progressdialog=OFF -DFEATURE_calendarwidget=OFF
+  -DFEATURE_datetimeedit=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_fontcombobox=OFF
+  -DFEATURE_splashscreen=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_commandlinkbutton=OFF
+  -DFEATURE_toolbox=OFF -DFEATURE_syntaxhighlighter=OFF -DFEATURE_undoview=OFF -DFEATURE_columnview=OFF
+  -DFEATURE_datawidgetmapper=OFF -DFEATURE_tablewidget=OFF -DFEATURE_treewidget=OFF -DFEATURE_scroller=OFF
+  -DFEATURE_movie=OFF -DFEATURE_picture=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_sessionmanager=OFF -DFEATURE_systemtrayicon=OFF -DFEATURE_undocommand=OFF
+  -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF
 )
 compiler="$(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
 # Our fixes to Qt's source, applied in name order.
