@@ -3,6 +3,9 @@
 // the ratio of the times (aim: at most 1.3). The log is generated product log text,
 // SORREL_BENCH_BUNDLE_MB (default 128), packed as a collection run packs it. Each time is the best
 // of three rounds taken in turn, so a busy moment on a shared machine does not land on one side only.
+// index_s indexes the same text from memory: inflating and indexing overlap, so load_s tends to the
+// larger of inflate_s and index_s when a second core is free, and to their sum when it is not
+// (x_in_turn, load_s over the sum: 1 when they ran one after the other).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,8 +51,12 @@ void BM_ViewerLoadFromBundle(benchmark::State& state) {
   const std::uint64_t log_bytes = fs::file_size(run_folder / "Sorrel.Log");
   fs::remove_all(run_folder);
 
-  double inflate = 1e9, load = 1e9;
+  double inflate = 1e9, load = 1e9, index_only = 1e9;
   std::size_t lines = 0;
+  const std::string text = [&] {
+    const Bundle bundle = Bundle::open(bundle_path.string());
+    return bundle.read(*bundle.find("Sorrel.Log"), std::size_t{1} << 30).text;
+  }();
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
       inflate = std::min(inflate, seconds_of([&] {
@@ -68,6 +76,19 @@ void BM_ViewerLoadFromBundle(benchmark::State& state) {
                             bundle.declared_size(entry), std::size_t{1} << 30, {});
                         lines = index->line_count();
                       }));
+      index_only = std::min(index_only, seconds_of([&] {
+                              std::size_t at = 0;
+                              const auto index = sorrel::LogIndex::load_stream("Sorrel.Log",
+                                                                               [&](char* data, std::size_t size) {
+                                                                                 const std::size_t n =
+                                                                                     std::min(size, text.size() - at);
+                                                                                 std::memcpy(data, text.data() + at, n);
+                                                                                 at += n;
+                                                                                 return n;
+                                                                               },
+                                                                               text.size(), std::size_t{1} << 30, {});
+                              benchmark::DoNotOptimize(index->line_count());
+                            }));
     }
     state.SetIterationTime(load);
   }
@@ -77,6 +98,8 @@ void BM_ViewerLoadFromBundle(benchmark::State& state) {
   state.counters["inflate_s"] = inflate;
   state.counters["load_s"] = load;
   state.counters["x_inflate"] = load / inflate;
+  state.counters["index_s"] = index_only;
+  state.counters["x_in_turn"] = load / (inflate + index_only);
   fs::remove_all(root);
 }
 BENCHMARK(BM_ViewerLoadFromBundle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -1,5 +1,6 @@
 // Reading a support bundle: any bytes open as a bundle or give a reason; every text entry reads
 // to at most its budget, as text and as a viewer's lines, and every name shows without controls.
+// The Summary read from the bundle keeps every section, and every text in it stays bounded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "common/utf8.h"
 #include "logs/log_index.h"
 #include "report/bundle.h"
+#include "report/bundle_report_lines.h"
+#include "report/bundle_summary.h"
 
 namespace {
 
@@ -28,6 +31,43 @@ void check_shown(std::string_view name) {
   if (shown.size() > 124) std::abort();
 }
 
+// A bounded value may end in "…" after its MAX_VALUE bytes.
+constexpr std::size_t kLongestValue = sorrel::report::bundle_lines::MAX_VALUE + 3;
+
+void check_bounded(const sorrel::Value& value) {
+  if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestValue) std::abort();
+  if (value.is_object()) {
+    if (value.size() > sorrel::report::bundle_lines::MAX_ROWS) std::abort();
+    for (const auto& [key, inner] : value.items()) {
+      if (key.size() > kLongestValue) std::abort();
+      check_bounded(inner);
+    }
+  } else if (value.is_array()) {
+    if (value.size() > sorrel::report::bundle_lines::MAX_ROWS) std::abort();
+    for (const sorrel::Value& inner : value) check_bounded(inner);
+  }
+}
+
+void check_summary(const sorrel::report::Bundle& bundle) {
+  const sorrel::report::BundleSummary summary = sorrel::report::read_bundle_summary(bundle, "b\x01.zip");
+  for (const char* section :
+       {"sorrel_info", "connectivity", "system_info", "time_sync", "security_info", "bluetooth_info", "registry_info",
+        "network_info", "cred_providers", "policy_info", "tls_info"}) {
+    if (!summary.record.contains(section)) std::abort();
+  }
+  check_bounded(summary.record);
+  check_bounded(summary.gpo_registry);
+  check_bounded(summary.uac);
+  for (const std::string* text : {&summary.computer, &summary.collected_at, &summary.debug_status, &summary.gpo_status,
+                                  &summary.last_logon_was_sorrel}) {
+    if (text->size() > kLongestValue) std::abort();
+  }
+  check_shown(summary.bundle_name);
+  for (const std::string& note : summary.notes) {
+    if (note.empty()) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const Bundle::Entry& entry : bundle->entries()) check_shown(entry.name);
+  check_summary(*bundle);
   // A few entries tell what many would; each input stays quick.
   std::size_t left = 16;
   for (const Bundle::Entry& entry : bundle->text_entries()) {

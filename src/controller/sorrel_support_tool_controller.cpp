@@ -1,13 +1,11 @@
 #include "controller/sorrel_support_tool_controller.h"
 
-#include <exception>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "platform/paths.h"
-#include "report/bundle_summary.h"
+#include "report/bundle.h"
 
 namespace sorrel {
 
@@ -40,15 +38,11 @@ bool SorrelSupportToolController::open_bundle(const std::string& path) {
   if (!bundle) return false;
   viewer.add_bundle_logs(path, *bundle);
   if (!summary_) return true;
-  try {
-    summary_->show_bundle(std::make_shared<const report::BundleSummary>(
-        report::read_bundle_summary(*bundle, platform::last_path_component(path))));
-  } catch (const std::bad_alloc&) {
-    viewer.report_bundle_problem(path, "not enough memory for its reports");
-  } catch (const std::exception& failure) {
-    // The reader bounds what it reads; whatever else a hostile report makes it throw ends here.
-    viewer.report_bundle_problem(path, std::string("its reports could not be read: ") + failure.what());
-  }
+  // The viewer is done with this bundle (its loads open their own): the reports are read from it
+  // on a worker, since up to 64 MB of them would hold the window.
+  summary_->read_bundle(
+      std::make_shared<const report::Bundle>(std::move(*bundle)), platform::last_path_component(path),
+      [viewer = log_viewer_, path](const std::string& why) { viewer->report_bundle_problem(path, why); });
   return true;
 }
 

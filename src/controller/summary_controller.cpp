@@ -1,6 +1,11 @@
 #include "controller/summary_controller.h"
 
+#include <exception>
+#include <new>
+#include <string>
 #include <utility>
+
+#include "report/bundle.h"
 
 namespace sorrel {
 
@@ -14,6 +19,7 @@ SummaryController::SummaryController(std::shared_ptr<ControllerContext> context,
       collected_data(context_->collected_data) {}
 
 void SummaryController::show_summary_tab() {
+  ++bundle_read_;
   bundle_.reset();
   view_->ensure_summary_tab();
   show_section("overview");
@@ -36,13 +42,33 @@ void SummaryController::show_section(const std::string& section_id) {
   view_->render_section(section_id, data, context);
 }
 
-void SummaryController::show_bundle(std::shared_ptr<const report::BundleSummary> bundle) {
-  bundle_ = std::move(bundle);
-  view_->ensure_summary_tab();
-  show_section("overview");
+void SummaryController::read_bundle(std::shared_ptr<const report::Bundle> bundle, std::string bundle_name,
+                                    std::function<void(const std::string&)> failed) {
+  const std::uint64_t read = ++bundle_read_;
+  context_->start_worker([self = shared_from_this(), bundle = std::move(bundle), bundle_name = std::move(bundle_name),
+                          failed = std::move(failed), read] {
+    std::shared_ptr<const report::BundleSummary> summary;
+    std::string why;
+    try {
+      summary = std::make_shared<const report::BundleSummary>(report::read_bundle_summary(*bundle, bundle_name));
+    } catch (const std::bad_alloc&) {
+      why = "not enough memory for its reports";
+    } catch (const std::exception& failure) {
+      // The reader bounds what it reads; whatever else a hostile report makes it throw ends here.
+      why = std::string("its reports could not be read: ") + failure.what();
+    }
+    self->poster_->post([self, summary = std::move(summary), why = std::move(why), failed, read] {
+      if (read != self->bundle_read_) return;
+      if (!summary) return failed(why);
+      self->bundle_ = summary;
+      self->view_->add_summary_tab();
+      self->show_section("overview");
+    });
+  });
 }
 
 void SummaryController::close_bundle() {
+  ++bundle_read_;
   bundle_.reset();
   show_section("overview");
 }

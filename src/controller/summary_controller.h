@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,9 +25,12 @@ class SummaryController : public std::enable_shared_from_this<SummaryController>
   void show_summary_tab();
   // Draws the section from a copy of `collected_data`, or the placeholder while it is empty.
   void show_section(const std::string& section_id);
-  // Shows a support bundle's record instead of this computer's, from the Overview, until
-  // `close_bundle` or the next `show_summary_tab`.
-  void show_bundle(std::shared_ptr<const report::BundleSummary> bundle);
+  // Reads `bundle`'s reports on a worker, then shows its record instead of this computer's, from
+  // the Overview, until `close_bundle` or the next `show_summary_tab`; the page comes without taking
+  // the front. A read that another bundle, `close_bundle` or `show_summary_tab` overtook shows
+  // nothing. `failed` gets why the reports could not be read, on the user interface thread.
+  void read_bundle(std::shared_ptr<const report::Bundle> bundle, std::string bundle_name,
+                   std::function<void(const std::string& why)> failed);
   void close_bundle();
 
   // --- repair actions (troubleshooting.cpp) ---
@@ -53,6 +57,8 @@ class SummaryController : public std::enable_shared_from_this<SummaryController>
   const ControllerServices& services_;
   CollectedDataStore& collected_data;
   std::shared_ptr<const report::BundleSummary> bundle_;
+  // Counts the bundle reads begun and what overtakes them; user interface thread only.
+  std::uint64_t bundle_read_ = 0;
 };
 
 }  // namespace sorrel

@@ -26,6 +26,8 @@ class SummaryView {
 
   // Adds the Summary page on first use, then switches to it.
   virtual void ensure_summary_tab() = 0;
+  // Adds the Summary page on first use, leaving the page shown now in front.
+  virtual void add_summary_tab() = 0;
   // Hand the text to the page's status lines; nothing happens before the page exists.
   virtual void set_bt_action_status(const std::string& text) = 0;
   virtual void set_conn_action_status(const std::string& text) = 0;

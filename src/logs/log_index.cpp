@@ -17,6 +17,7 @@
 #include "logs/read_ahead.h"
 #include "logs/text_scan.h"
 #include "platform/files.h"
+#include "platform/process_memory.h"
 
 namespace sorrel {
 
@@ -149,6 +150,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_feed(const Feed& feed, const Load
   // written to is address space, not memory.
   const std::size_t room = std::min<std::size_t>(capacity / 8, std::size_t{64} << 20) + (std::size_t{64} << 10);
   store.text.reset(new char[capacity + room]);
+  platform::advise_large_pages(store.text.get(), capacity);
   // A larger text is read on a thread of its own while the part before is indexed.
   auto reader = feed.reader(store.text.get(), capacity, block, (feed.size || feed.hint != 0) && capacity > block, 0);
   std::size_t read_total = 0;  // bytes read and handed on, at their places in the buffer
@@ -166,6 +168,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_feed(const Feed& feed, const Load
         // The size was not known: the buffer is full, more may follow.
         capacity = std::min(capacity * 2 + block, feed.limit + 1);
         std::unique_ptr<char[]> bigger(new char[capacity + room]);
+        platform::advise_large_pages(bigger.get(), capacity);
         std::memcpy(bigger.get(), store.text.get(), read_total);
         store.text = std::move(bigger);
         reader = feed.reader(store.text.get(), capacity, block, false, read_total);

@@ -10,6 +10,7 @@
 #include "logs/log_index.h"
 #include "logs/log_line.h"
 #include "logs/text_scan.h"
+#include "platform/process_memory.h"
 
 // Only for the log index's own sources: it fills the index's private tables.
 namespace sorrel {
@@ -55,6 +56,14 @@ class LogIndexBuilder {
     store_.flags.reserve(expected(store_.starts.size()));
     store_.entry_first.reserve(expected(store_.entry_first.size()));
     store_.entry_time.reserve(expected(store_.entry_first.size()));
+    const auto advise = [](auto& table) {
+      platform::advise_large_pages(reinterpret_cast<char*>(table.data()), table.capacity() * sizeof(table[0]));
+    };
+    advise(store_.starts);
+    advise(store_.lengths);
+    advise(store_.flags);
+    advise(store_.entry_first);
+    advise(store_.entry_time);
   }
 
   void add_line(std::size_t begin, std::size_t end) {

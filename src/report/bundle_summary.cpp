@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -129,6 +130,50 @@ void read_support_log(std::string_view text, BundleSummary& summary) {
   };
   Value gpo = MISSING;
   Value local = MISSING;
+  const auto into = [](Value& section, const char* key) {
+    return [&section, key](const std::string& value) { section[key] = value; };
+  };
+  // "<label>: <value>" lines, each label tried in turn: the first that begins the message takes it.
+  const std::pair<std::string_view, std::function<void(const std::string&)>> labelled[] = {
+      {wording::CONNECTIVITY_FAILED,
+       [&](const std::string& value) {
+         connectivity["status"] = "Failed";
+         connectivity["error"] = value;
+       }},
+      {wording::INSTALLED_VERSION,
+       [&](const std::string& value) {
+         info["version"] = value;
+         if (value != wording::NOT_INSTALLED) info["installed"] = true;
+       }},
+      {wording::GPO_DEPLOYED, [&](const std::string& value) { summary.gpo_status = value; }},
+      {wording::DEBUG_STATUS, [&](const std::string& value) { summary.debug_status = value; }},
+      {wording::HOSTNAME,
+       [&](const std::string& value) {
+         system["hostname"] = value;
+         summary.computer = value;
+       }},
+      {wording::USERNAME, into(system, "username")},
+      {wording::SYSTEM_PROXY, into(proxy, "system_proxy")},
+      {wording::BROWSER_PROXY, into(proxy, "browser_proxy")},
+      {wording::OS_VERSION, into(system, "os")},
+      {wording::OS_BUILD, into(system, "build")},
+      {wording::OS_BIT, into(system, "architecture")},
+      {wording::BITLOCKER, into(security, "bitlocker")},
+      {wording::ANTIVIRUS, into(security, "antivirus")},
+      {wording::TPM, into(security, "tpm_present")},
+      {wording::TIMEZONE, into(time, "timezone")},
+      {wording::BLUETOOTH_ADAPTER,
+       [&](const std::string& value) {
+         bluetooth["adapter_name"] = value;
+         bluetooth["adapter_found"] = value != "N/A";
+       }},
+      {wording::BLUETOOTH_VERSION, into(bluetooth, "version")},
+      {wording::BLUETOOTH_STATUS, into(bluetooth, "status")},
+      {wording::BLUETOOTH_REQUIREMENT,
+       [&](const std::string& value) { bluetooth["meets_requirement"] = value == "Yes"; }},
+      {wording::LAST_LOGON_WAS_SORREL, [&](const std::string& value) { summary.last_logon_was_sorrel = value; }},
+      {wording::TIME_SOURCE, into(time, "time_source")},
+  };
   for_each_line(text, [&](std::string_view line) {
     if (summary.collected_at == MISSING && has_timestamp(line)) {
       summary.collected_at = std::string(line.substr(0, wording::MESSAGE_TIMESTAMP_LENGTH));
@@ -142,53 +187,12 @@ void read_support_log(std::string_view text, BundleSummary& summary) {
     if (message == wording::CONNECTIVITY_OK) {
       connectivity["status"] = "Connected";
       connectivity["error"] = MISSING;
-    } else if (take(message, wording::CONNECTIVITY_FAILED, value)) {
-      connectivity["status"] = "Failed";
-      connectivity["error"] = value;
-    } else if (take(message, wording::INSTALLED_VERSION, value)) {
-      info["version"] = value;
-      if (value != wording::NOT_INSTALLED) info["installed"] = true;
-    } else if (take(message, wording::GPO_DEPLOYED, value)) {
-      summary.gpo_status = value;
-    } else if (take(message, wording::DEBUG_STATUS, value)) {
-      summary.debug_status = value;
-    } else if (take(message, wording::HOSTNAME, value)) {
-      system["hostname"] = value;
-      summary.computer = value;
-    } else if (take(message, wording::USERNAME, value)) {
-      system["username"] = value;
-    } else if (take(message, wording::SYSTEM_PROXY, value)) {
-      proxy["system_proxy"] = value;
-    } else if (take(message, wording::BROWSER_PROXY, value)) {
-      proxy["browser_proxy"] = value;
-    } else if (take(message, wording::OS_VERSION, value)) {
-      system["os"] = value;
-    } else if (take(message, wording::OS_BUILD, value)) {
-      system["build"] = value;
-    } else if (take(message, wording::OS_BIT, value)) {
-      system["architecture"] = value;
-    } else if (take(message, wording::BITLOCKER, value)) {
-      security["bitlocker"] = value;
-    } else if (take(message, wording::ANTIVIRUS, value)) {
-      security["antivirus"] = value;
-    } else if (take(message, wording::TPM, value)) {
-      security["tpm_present"] = value;
-    } else if (take(message, wording::TIMEZONE, value)) {
-      time["timezone"] = value;
-    } else if (take(message, wording::BLUETOOTH_ADAPTER, value)) {
-      bluetooth["adapter_name"] = value;
-      bluetooth["adapter_found"] = value != "N/A";
-    } else if (take(message, wording::BLUETOOTH_VERSION, value)) {
-      bluetooth["version"] = value;
-    } else if (take(message, wording::BLUETOOTH_STATUS, value)) {
-      bluetooth["status"] = value;
-    } else if (take(message, wording::BLUETOOTH_REQUIREMENT, value)) {
-      bluetooth["meets_requirement"] = value == "Yes";
-    } else if (take(message, wording::LAST_LOGON_WAS_SORREL, value)) {
-      summary.last_logon_was_sorrel = value;
-    } else if (take(message, wording::TIME_SOURCE, value)) {
-      time["time_source"] = value;
-    } else if (message == wording::REGISTRY_HEADING || message == wording::GPO_REGISTRY_HEADING) {
+      return;
+    }
+    for (const auto& [label, set] : labelled) {
+      if (take(message, label, value)) return set(value);
+    }
+    if (message == wording::REGISTRY_HEADING || message == wording::GPO_REGISTRY_HEADING) {
       gpo_listing = message == wording::GPO_REGISTRY_HEADING;
       listing_into = gpo_listing ? &gpo : &local;
     } else if (const std::string status = sync_status_of(message); !status.empty()) {

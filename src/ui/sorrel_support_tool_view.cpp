@@ -67,8 +67,8 @@ void set_icon_when_shipped(QWidget& window) {
 
 SorrelSupportToolView::SorrelSupportToolView(const std::string& output_default)
     : poster_(std::make_shared<WindowPoster>(this)),
-      summary_port_(
-          std::make_shared<SummaryPage>([this] { ensure_summary_tab(); }, [this] { return summary_tab.get(); })) {
+      summary_port_(std::make_shared<SummaryPage>([this](bool switch_to) { add_summary_tab(switch_to); },
+                                                  [this] { return summary_tab.get(); })) {
   setWindowTitle("Sorrel for Windows Logon - Support Tool");
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
   place_on_screen(QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
@@ -334,7 +334,9 @@ void SorrelSupportToolView::set_controller(SorrelSupportToolController* controll
   if (summary_tab) summary_tab->controller = controller_ ? &controller_->summary() : nullptr;
 }
 
-void SorrelSupportToolView::ensure_summary_tab() {
+void SorrelSupportToolView::ensure_summary_tab() { add_summary_tab(true); }
+
+void SorrelSupportToolView::add_summary_tab(bool switch_to) {
   if (!_summary_tab_created) {
     summary_page = new QWidget(tabview);
     tabview->addTab(summary_page, "Summary");
@@ -342,7 +344,7 @@ void SorrelSupportToolView::ensure_summary_tab() {
     summary_tab->controller = controller ? &controller->summary() : nullptr;
     _summary_tab_created = true;
   }
-  tabview->setCurrentWidget(summary_page);
+  if (switch_to) tabview->setCurrentWidget(summary_page);
 }
 
 void SorrelSupportToolView::update_status(const std::string& message, std::optional<double> progress) {

@@ -38,6 +38,8 @@ class SorrelSupportToolView : public QWidget {
   void set_controller(SorrelSupportToolController* controller);
 
   void ensure_summary_tab();
+  // The same, switching to the page only when told.
+  void add_summary_tab(bool switch_to);
   // Any thread: posts the change of the status line, and of the progress bar when given.
   void update_status(const std::string& message, std::optional<double> progress = std::nullopt);
   // Any thread: stamps the time now and posts the line's append to the results box.

@@ -58,6 +58,7 @@ class SoakView : public sorrel::TerminalView, public sorrel::SummaryView, public
   void set_output_path(const std::string& path) override { options.output_path = path; }
 
   void ensure_summary_tab() override {}
+  void add_summary_tab() override {}
   void set_bt_action_status(const std::string&) override {}
   void set_conn_action_status(const std::string&) override {}
   void show_summary_placeholder() override {}

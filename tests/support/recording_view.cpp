@@ -85,6 +85,7 @@ void RecordingView::clear_results() {
 }
 
 void RecordingView::ensure_summary_tab() { calls.emplace_back("ensure_summary_tab"); }
+void RecordingView::add_summary_tab() { calls.emplace_back("add_summary_tab"); }
 void RecordingView::set_bt_action_status(const std::string& text) { calls.push_back("set_bt_action_status " + text); }
 void RecordingView::set_conn_action_status(const std::string& text) {
   calls.push_back("set_conn_action_status " + text);

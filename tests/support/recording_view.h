@@ -46,6 +46,7 @@ class RecordingView : public UiPoster,
   void clear_results() override;
   CollectionParams collection_options() const override { return options; }
   void ensure_summary_tab() override;
+  void add_summary_tab() override;
   void set_bt_action_status(const std::string& text) override;
   void set_conn_action_status(const std::string& text) override;
   // The Summary drawings are recorded as "render <section>" ("render network_info tls" when TLS is

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -262,6 +263,44 @@ TEST(BundleSummary, OpenedInTheWindowTheSummaryShowsTheBundleUntilClosed) {
   EXPECT_EQ(shown_texts(*tab).at("note 0"), NOT_IN);
   // Closed, the Summary is this computer's again: nothing collected yet.
   tab->close_bundle_btn->click();
+  EXPECT_TRUE(tab->bundle_band->isHidden());
+  EXPECT_EQ(tab->content_frame->widget()->findChildren<QLabel*>("placeholder").size(), 1);
+}
+
+TEST(BundleSummary, TheReportsAreReadOnAWorkerAndTheLastBundleOpenedIsTheOneShown) {
+  testing::ControlledWindow window;
+  std::vector<std::function<void()>> held;
+  window.controller->set_worker_starter([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+  const auto bundle_of = [&](const std::string& name, const std::string& host) {
+    const std::string path = (window.dir.path() / name).string();
+    std::ofstream(path, std::ios::binary)
+        << testing::zip_of_parts({{"SorrelSupport.log", "12/16/2026 10:00:00 AM - Hostname: " + host + "\r\n"},
+                                  {"Sorrel.Log", "03/14/24 09:00:00 [1](2) [Info] started\r\n"}});
+    return path;
+  };
+  const std::string first = bundle_of("SorrelSupport2026-12-16-10-00-00.zip", "PC-1");
+  const std::string second = bundle_of("SorrelSupport2026-12-16-11-00-00.zip", "PC-2");
+  ASSERT_TRUE(window.shown.window->open_bundle(first));
+  testing::run_posted();
+  // Opening returned before any report was read: nothing of the bundle is drawn yet.
+  EXPECT_EQ(window.shown.window->summary_tab, nullptr);
+  ASSERT_TRUE(window.shown.window->open_bundle(second));
+  // The first bundle's read ends last, and is not shown over the second's.
+  for (auto work = held.rbegin(); work != held.rend(); ++work) (*work)();
+  testing::run_posted();
+  SummaryTab* tab = window.shown.window->summary_tab.get();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(shown_texts(*tab).at("System Information / Hostname"), "PC-2");
+  EXPECT_NE(tab->bundle_band_text->text().indexOf("SorrelSupport2026-12-16-11-00-00.zip"), -1);
+  // The page came without taking the viewer's place in front.
+  EXPECT_EQ(window.shown.window->tabview->currentWidget(), window.shown.window->log_viewer_page);
+
+  // A read that "Close Bundle" overtook shows nothing either.
+  held.clear();
+  ASSERT_TRUE(window.shown.window->open_bundle(first));
+  tab->close_bundle_btn->click();
+  for (const auto& work : held) work();
+  testing::run_posted();
   EXPECT_TRUE(tab->bundle_band->isHidden());
   EXPECT_EQ(tab->content_frame->widget()->findChildren<QLabel*>("placeholder").size(), 1);
 }

@@ -13,4 +13,7 @@ long resident_memory_kib() {
   return static_cast<long>(counters.WorkingSetSize / 1024);
 }
 
+// Large pages on Windows need a privilege a user lacks; the normal ones serve.
+void advise_large_pages(char*, std::size_t) {}
+
 }  // namespace sorrel::platform

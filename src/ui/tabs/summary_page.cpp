@@ -6,10 +6,12 @@
 
 namespace sorrel {
 
-SummaryPage::SummaryPage(std::function<void()> open, std::function<SummaryTab*()> tab)
+SummaryPage::SummaryPage(std::function<void(bool)> open, std::function<SummaryTab*()> tab)
     : open_(std::move(open)), tab_(std::move(tab)) {}
 
-void SummaryPage::ensure_summary_tab() { open_(); }
+void SummaryPage::ensure_summary_tab() { open_(true); }
+
+void SummaryPage::add_summary_tab() { open_(false); }
 
 void SummaryPage::set_bt_action_status(const std::string& text) {
   if (SummaryTab* tab = tab_()) tab->set_bt_action_status(text);
