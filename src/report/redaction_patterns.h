@@ -46,9 +46,6 @@ struct IdentityMatch {
 // - device names: the quoted name after "device" and the identifier in brackets after it.
 // Matches may overlap; the caller picks.
 std::vector<IdentityMatch> find_shapes(std::string_view text);
-// The same into `found` (cleared first), `lowered` being `text` with its ASCII letters lowered: the
-// redactor keeps both buffers from one text to the next.
-void find_shapes(std::string_view text, std::string_view lowered, std::vector<IdentityMatch>& found);
 
 // Only the identities among find_shapes.
 std::vector<IdentityMatch> find_identity_shapes(std::string_view text);
