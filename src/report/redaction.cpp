@@ -156,44 +156,56 @@ void Redactor::classify_and_match_locked(std::string_view text) {
       found(id, origins[begin & mask], end);
     });
   };
-  // Kept in registers: nothing outside this function sees them.
-  std::size_t folded_at = 0;  // bytes of the folded text so far
-  std::uint32_t row = 0;      // the state, in the dense table
-  int state = 0;              // the state, in the trie
-  // One folded byte: whether a name ends with it.
-  const auto step = [&](unsigned char c) {
-    if (dense.table != nullptr) {
-      const std::uint32_t entry = dense.table[row + dense.classes[c]];
-      row = entry >> 1;
-      return (entry & 1) != 0;
-    }
-    state = matcher.step(state, c);
-    return matcher.has_output(state);
-  };
-  const auto reached = [&] { return dense.table != nullptr ? static_cast<int>(row / dense.width) : state; };
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.data());
-  unsigned char before = 0;
-  char folded_bytes[kMaxFoldedCharacter];
-  for (std::size_t at = 0; at < text.size();) {
-    const unsigned char c = bytes[at];
-    if (c < 0x80) {
-      origins[folded_at & mask] = at;
-      if (step(lowered[at])) ends(reached(), folded_at, at + 1);
-      ++folded_at;
-      shapes::mark_byte(marks, at, c, before);
-      ++at;
-      continue;
+  // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
+  // `reached()` is the state then.
+  const auto pass = [&](auto step, auto reached) {
+    std::size_t folded_at = 0;  // bytes of the folded text so far
+    unsigned char before = 0;
+    char folded_bytes[kMaxFoldedCharacter];
+    for (std::size_t at = 0; at < text.size();) {
+      const unsigned char c = bytes[at];
+      if (c < 0x80) {
+        origins[folded_at & mask] = at;
+        if (step(lowered[at])) ends(reached(), folded_at, at + 1);
+        ++folded_at;
+        shapes::mark_byte(marks, at, c, before);
+        ++at;
+        continue;
+      }
+      std::size_t length = 1;
+      const std::size_t count = fold_character(text, at, folded_bytes, length);
+      for (std::size_t i = 0; i < count; ++i, ++folded_at) {
+        origins[folded_at & mask] = at;
+        // A name ends only where a character's folding ends.
+        if (step(static_cast<unsigned char>(folded_bytes[i])) && i + 1 == count) {
+          ends(reached(), folded_at, at + length);
+        }
+      }
+      before = 0;
+      at += length;
     }
-    std::size_t length = 1;
-    const std::size_t count = fold_character(text, at, folded_bytes, length);
-    for (std::size_t i = 0; i < count; ++i, ++folded_at) {
-      origins[folded_at & mask] = at;
-      // A name ends only where a character's folding ends.
-      if (step(static_cast<unsigned char>(folded_bytes[i])) && i + 1 == count) ends(reached(), folded_at, at + length);
-    }
-    before = 0;
-    at += length;
+  };
+  if (dense.table != nullptr) {
+    const std::uint32_t* const table = dense.table;
+    const std::uint16_t* const classes = dense.classes;
+    std::uint32_t row = 0;
+    pass(
+        [&row, table, classes](unsigned char c) {
+          const std::uint32_t entry = table[row + classes[c]];
+          row = entry >> 1;
+          return (entry & 1) != 0;
+        },
+        [&row, &dense] { return static_cast<int>(row / dense.width); });
+  } else {
+    int state = 0;
+    pass(
+        [&state, &matcher](unsigned char c) {
+          state = matcher.step(state, c);
+          return matcher.has_output(state);
+        },
+        [&state] { return state; });
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -8,7 +9,7 @@
 namespace sorrel {
 
 // What the redactor does with a span found by its shape.
-enum class SpanRole {
+enum class SpanRole : std::uint8_t {
   identity,    // replaced by its token
   kept,        // never changed, and nothing inside it is looked at (GUIDs, versions)
   removed,     // dropped without a token (the credentials of a URL)

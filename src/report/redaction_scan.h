@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -92,11 +94,25 @@ inline void clear_marks(Marks& marks) {
   }
 }
 
-// `lowered` (room for the text) is `text` with its ASCII letters lowered.
+// `lowered` (room for the text) is `text` with its ASCII letters lowered, eight bytes at a time.
 inline void lower_ascii(std::string_view text, char* lowered) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const unsigned char c = bytes[at];
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHigh = 0x8080808080808080U;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    // Per byte: bit 7 set where the low seven bits reach "A", and where they pass "Z"; a letter is
+    // between, and an ASCII byte has bit 7 clear.
+    const std::uint64_t low7 = word & ~kHigh;
+    const std::uint64_t from_a = low7 + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = (from_a ^ past_z) & ~word & kHigh;
+    word |= upper >> 2;
+    std::memcpy(lowered + at, &word, 8);
+  }
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
     lowered[at] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   }
 }
