@@ -31,10 +31,12 @@ LiteralMatcher::LiteralMatcher(const std::vector<std::string>& names, const std:
     return child_of(state, c);
   };
   std::deque<int> queue;
+  std::vector<int> order;  // breadth first: a state's fail link comes before it
   for (const auto& [c, next] : nodes_[0].children) queue.push_back(next);
   while (!queue.empty()) {
     const int state = queue.front();
     queue.pop_front();
+    order.push_back(state);
     for (const auto& [c, next] : nodes_[static_cast<std::size_t>(state)].children) {
       int fallback = nodes_[static_cast<std::size_t>(state)].fail;
       while (fallback != 0 && child(fallback, c) < 0) fallback = nodes_[static_cast<std::size_t>(fallback)].fail;
@@ -50,6 +52,40 @@ LiteralMatcher::LiteralMatcher(const std::vector<std::string>& names, const std:
   report_.resize(nodes_.size());
   for (std::size_t state = 0; state < nodes_.size(); ++state)
     report_[state] = nodes_[state].outputs.empty() ? nodes_[state].dictionary : static_cast<int>(state);
+  build_table(order);
+}
+
+void LiteralMatcher::build_table(const std::vector<int>& order) {
+  std::array<bool, 256> used{};
+  for (const Node& node : nodes_) {
+    for (const auto& [c, next] : node.children) used[c] = true;
+  }
+  std::array<unsigned char, 256> byte_of{};  // a byte of each class
+  classes_ = 1;
+  for (std::size_t c = 0; c < 256; ++c) {
+    if (!used[c]) continue;
+    byte_of[classes_] = static_cast<unsigned char>(c);
+    class_of_[c] = static_cast<std::uint16_t>(classes_++);
+  }
+  // A few megabytes at most; beyond that the sparse trie is the better trade.
+  constexpr std::size_t kMaxEntries = std::size_t{1} << 20;
+  if (nodes_.size() * classes_ > kMaxEntries) return;
+  // States by number first; rows (number times width, doubled, plus whether a name ends) at the end.
+  std::vector<std::uint32_t> table(nodes_.size() * classes_, 0);
+  for (std::size_t k = 1; k < classes_; ++k) table[k] = static_cast<std::uint32_t>(root_[byte_of[k]]);
+  for (const int state : order) {
+    const std::size_t row = static_cast<std::size_t>(state) * classes_;
+    const std::size_t fail_row = static_cast<std::size_t>(nodes_[static_cast<std::size_t>(state)].fail) * classes_;
+    for (std::size_t k = 1; k < classes_; ++k) {
+      const int child = child_of(state, byte_of[k]);
+      table[row + k] = child >= 0 ? static_cast<std::uint32_t>(child) : table[fail_row + k];
+    }
+  }
+  for (std::uint32_t& entry : table) {
+    const bool output = report_[entry] != 0;
+    entry = static_cast<std::uint32_t>(entry * classes_ * 2 + (output ? 1 : 0));
+  }
+  table_ = std::move(table);
 }
 
 }  // namespace sorrel

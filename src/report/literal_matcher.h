@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,7 +10,9 @@
 
 namespace sorrel {
 
-// Aho-Corasick over folded bytes: every occurrence of every name in one pass over the text.
+// Aho-Corasick over folded bytes: every occurrence of every name in one pass over the text. The
+// automaton is also kept as a dense table over byte classes (the bytes the names hold, and one for
+// all others) while it stays small, so a step is one look-up; a huge set of names has only the trie.
 class LiteralMatcher {
  public:
   // `ids[i]` is reported for `names[i]`.
@@ -22,7 +25,7 @@ class LiteralMatcher {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t at = 0; at < text.size(); ++at) {
       state = step(state, bytes[at]);
-      if (state != 0) ends_at(state, [&](int id, std::size_t length) { found(id, at + 1 - length, at + 1); });
+      if (has_output(state)) ends_at(state, [&](int id, std::size_t length) { found(id, at + 1 - length, at + 1); });
     }
   }
 
@@ -37,6 +40,20 @@ class LiteralMatcher {
     }
     return next < 0 ? 0 : next;
   }
+
+  // The automaton as a dense table for a pass that steps it itself, one look-up a byte: from the
+  // state whose row starts at `row` (0 at the start), byte `c` leads to
+  // entry = table[row + classes[c]], whose row is entry >> 1, and a name ends there when entry & 1;
+  // that state is row / width. `table` is null when the names are too many for one.
+  struct Dense {
+    const std::uint32_t* table = nullptr;
+    const std::uint16_t* classes = nullptr;
+    std::size_t width = 1;
+  };
+  Dense dense() const { return table_.empty() ? Dense{} : Dense{table_.data(), class_of_.data(), classes_}; }
+
+  // Whether a name ends in `state`.
+  bool has_output(int state) const { return report_[static_cast<std::size_t>(state)] != 0; }
 
   // Calls found(id, length) for each name that ends in `state`.
   template <typename Found>
@@ -65,7 +82,12 @@ class LiteralMatcher {
   }
   std::vector<Node> nodes_;
   std::array<int, 256> root_{};
-  std::vector<int> report_;  // per state: the first state down the fail links with outputs, or 0
+  void build_table(const std::vector<int>& order);
+
+  std::array<std::uint16_t, 256> class_of_{};
+  std::size_t classes_ = 1;
+  std::vector<std::uint32_t> table_;  // see Dense; empty when too large
+  std::vector<int> report_;           // per state: the first state down the fail links with outputs, or 0
   std::size_t longest_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "report/literal_matcher.h"
 #include "report/redaction_patterns.h"
+#include "report/redaction_scan.h"
 #include "report/unicode_text.h"
 
 namespace sorrel {
@@ -87,40 +88,135 @@ void Redactor::sort_spans_locked() {
       std::sort(spans_.begin(), spans_.end(), before);
       return;
     }
-    const std::size_t end =
-        std::is_sorted_until(spans_.begin() + static_cast<std::ptrdiff_t>(sorted), spans_.end(), before) -
-        spans_.begin();
-    std::inplace_merge(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(sorted),
-                       spans_.begin() + static_cast<std::ptrdiff_t>(end), before);
-    sorted = end;
+    const auto middle = spans_.begin() + static_cast<std::ptrdiff_t>(sorted);
+    const auto end = std::is_sorted_until(middle, spans_.end(), before);
+    // Into a buffer kept from one text to the next: an in-place merge allocates one each time.
+    merged_.clear();
+    std::merge(spans_.begin(), middle, middle, end, std::back_inserter(merged_), before);
+    merged_.insert(merged_.end(), end, spans_.end());
+    sorted = static_cast<std::size_t>(end - spans_.begin());
+    spans_.swap(merged_);
   }
 }
 
-void Redactor::pick_locked(int role, const std::vector<Span>& higher, std::vector<Span>& picked) const {
-  picked.clear();
+void Redactor::pick_locked(std::uint8_t role, const std::vector<Span>& higher, std::vector<Span>* picked) {
+  if (picked) picked->clear();
   std::size_t next_higher = 0;
   std::size_t last_end = 0;
-  for (const Span& span : spans_) {
+  for (Span& span : spans_) {
     if (span.role != role || span.begin < last_end) continue;
     while (next_higher < higher.size() && higher[next_higher].end <= span.begin) ++next_higher;
     if (next_higher < higher.size() && higher[next_higher].begin < span.end) continue;
-    picked.push_back(span);
+    span.chosen = true;
+    if (picked) picked->push_back(span);
     last_end = span.end;
   }
 }
 
-void Redactor::find_spans_locked(std::string_view text) {
-  // One copy with ASCII letters lowered serves the shapes and, for an ASCII text, is its folding.
-  lowered_.resize(text.size());
-  unsigned char high = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    high |= static_cast<unsigned char>(c);
-    lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+void Redactor::rebuild_matcher_locked() {
+  std::vector<std::string> names;
+  std::vector<int> ids;
+  for (std::size_t i = 0; i < literals_.size(); ++i) {
+    if (literals_[i].common) continue;  // only where a shape shows it as the identity
+    names.push_back(literals_[i].folded);
+    ids.push_back(static_cast<int>(i));
   }
-  const bool ascii = high < 0x80;
+  matcher_ = std::make_unique<LiteralMatcher>(names, ids);
+  matcher_stale_ = false;
+}
+
+void Redactor::classify_and_match_locked(std::string_view text) {
+  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
+  shapes::Marks& marks = *marks_;
+  shapes::clear_marks(marks);
+  literal_spans_.clear();
+  lowered_.resize(text.size());
+  shapes::lower_ascii(text, lowered_.data());
+  const auto found = [this, text](int id, std::size_t begin, std::size_t end) {
+    const Literal& literal = literals_[static_cast<std::size_t>(id)];
+    if (literal.word_start && word_before(text, begin)) return;
+    if (literal.word_end && word_after(text, end)) return;
+    literal_spans_.push_back({begin, end, literal.kind, static_cast<std::uint8_t>(literal.kept ? 1 : 2)});
+  };
+  // The text is folded (ASCII letters lowered, other characters folded in full) and matched on the
+  // way; where each folded byte came from is kept only as far back as the longest name reaches.
+  const LiteralMatcher& matcher = *matcher_;
+  const LiteralMatcher::Dense dense = matcher.dense();
+  std::size_t window = 2;
+  while (window < matcher.longest() + 2) window *= 2;
+  origins_.assign(window, 0);
+  std::size_t* const origins = origins_.data();
+  const std::size_t mask = window - 1;
+  // Names that end in `reached` with folded byte `last`, whose character ends before `end`; a
+  // name starts only where a character's folding starts.
+  const auto ends = [&found, &matcher, origins, mask](int reached, std::size_t last, std::size_t end) {
+    matcher.ends_at(reached, [&](int id, std::size_t size) {
+      const std::size_t begin = last + 1 - size;
+      if (begin > 0 && origins[begin & mask] == origins[(begin - 1) & mask]) return;
+      found(id, origins[begin & mask], end);
+    });
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.data());
+  // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
+  // `reached()` is the state then.
+  const auto pass = [&](auto step, auto reached) {
+    std::size_t folded_at = 0;  // bytes of the folded text so far
+    unsigned char before = 0;
+    char folded_bytes[kMaxFoldedCharacter];
+    for (std::size_t at = 0; at < text.size();) {
+      const unsigned char c = bytes[at];
+      if (c < 0x80) {
+        origins[folded_at & mask] = at;
+        if (step(lowered[at])) ends(reached(), folded_at, at + 1);
+        ++folded_at;
+        shapes::mark_byte(marks, at, c, before);
+        ++at;
+        continue;
+      }
+      std::size_t length = 1;
+      const std::size_t count = fold_character(text, at, folded_bytes, length);
+      for (std::size_t i = 0; i < count; ++i, ++folded_at) {
+        origins[folded_at & mask] = at;
+        // A name ends only where a character's folding ends.
+        if (step(static_cast<unsigned char>(folded_bytes[i])) && i + 1 == count) {
+          ends(reached(), folded_at, at + length);
+        }
+      }
+      before = 0;
+      at += length;
+    }
+  };
+  if (dense.table != nullptr) {
+    const std::uint32_t* const table = dense.table;
+    const std::uint16_t* const classes = dense.classes;
+    std::uint32_t row = 0;
+    pass(
+        [&row, table, classes](unsigned char c) {
+          const std::uint32_t entry = table[row + classes[c]];
+          row = entry >> 1;
+          return (entry & 1) != 0;
+        },
+        [&row, &dense] { return static_cast<int>(row / dense.width); });
+  } else {
+    int state = 0;
+    pass(
+        [&state, &matcher](unsigned char c) {
+          state = matcher.step(state, c);
+          return matcher.has_output(state);
+        },
+        [&state] { return state; });
+  }
+}
+
+void Redactor::find_spans_locked(std::string_view text) {
+  // One pass lowers the text for the shapes, marks where each shape finder is to look, and finds
+  // the names known so far. Names learned from this text's shapes take a second pass, which
+  // a text gets only the first time it tells a name.
+  if (matcher_stale_) rebuild_matcher_locked();
+  classify_and_match_locked(text);
   if (!shapes_) shapes_ = std::make_unique<std::vector<IdentityMatch>>();
-  find_shapes(text, lowered_, *shapes_);
+  shapes::find_shapes(text, lowered_, *marks_, *shapes_);
   // Credentials first: nothing inside them is learned, so they never reach the map.
   removed_.clear();
   for (const IdentityMatch& match : *shapes_) {
@@ -149,73 +245,16 @@ void Redactor::find_spans_locked(std::string_view text) {
     }
   }
   if (matcher_stale_) {
-    std::vector<std::string> names;
-    std::vector<int> ids;
-    for (std::size_t i = 0; i < literals_.size(); ++i) {
-      if (literals_[i].common) continue;  // only where a shape shows it as the identity
-      names.push_back(literals_[i].folded);
-      ids.push_back(static_cast<int>(i));
-    }
-    matcher_ = std::make_unique<LiteralMatcher>(names, ids);
-    matcher_stale_ = false;
+    rebuild_matcher_locked();
+    classify_and_match_locked(text);
   }
-  const auto found = [this, text](int id, std::size_t begin, std::size_t end) {
-    const Literal& literal = literals_[static_cast<std::size_t>(id)];
-    if (literal.word_start && word_before(text, begin)) return;
-    if (literal.word_end && word_after(text, end)) return;
-    spans_.push_back({begin, end, literal.kind, literal.kept ? 1 : 2});
-  };
-  const LiteralMatcher& matcher = *matcher_;
-  if (ascii) {
-    // Folding an ASCII text lowers its letters and keeps every offset.
-    matcher.scan(lowered_, found);
-  } else {
-    // Folded and matched in one pass: where each folded byte came from is kept only as far back as
-    // the longest name reaches.
-    std::size_t window = 2;
-    while (window < matcher.longest() + 2) window *= 2;
-    origins_.assign(window, 0);
-    std::size_t* const origins = origins_.data();
-    const std::size_t mask = window - 1;
-    std::size_t folded_at = 0;  // bytes of the folded text so far
-    int state = 0;
-    // Names that end with folded byte `folded_at`, whose character ends before `end`; a name
-    // starts only where a character's folding starts.
-    const auto ends = [&](std::size_t end) {
-      matcher.ends_at(state, [&](int id, std::size_t size) {
-        const std::size_t begin = folded_at + 1 - size;
-        if (begin > 0 && origins[begin & mask] == origins[(begin - 1) & mask]) return;
-        found(id, origins[begin & mask], end);
-      });
-    };
-    char bytes[kMaxFoldedCharacter];
-    const std::size_t size = text.size();
-    for (std::size_t at = 0; at < size;) {
-      if (static_cast<unsigned char>(text[at]) < 0x80) {
-        origins[folded_at & mask] = at;
-        state = matcher.step(state, static_cast<unsigned char>(lowered_[at]));
-        if (state != 0) ends(at + 1);
-        ++folded_at;
-        ++at;
-        continue;
-      }
-      std::size_t length = 1;
-      const std::size_t count = fold_character(text, at, bytes, length);
-      for (std::size_t i = 0; i < count; ++i, ++folded_at) {
-        origins[folded_at & mask] = at;
-        state = matcher.step(state, static_cast<unsigned char>(bytes[i]));
-        // A name ends only where a character's folding ends.
-        if (state != 0 && i + 1 == count) ends(at + length);
-      }
-      at += length;
-    }
-  }
+  spans_.insert(spans_.end(), literal_spans_.begin(), literal_spans_.end());
   sort_spans_locked();
   // Removed first, then kept, then identities; within each the earliest, then the longest.
-  pick_locked(0, {}, removed_spans_);
+  pick_locked(0, {}, &removed_spans_);
   // A kept text stays only where no identity reaches beyond it (a short API host cannot hide an
   // address around it); an identity inside a kept text (a domain in the API host) stays.
-  pick_locked(1, removed_spans_, candidates_);
+  pick_locked(1, removed_spans_, &candidates_);
   kept_spans_.clear();
   {
     // One sweep: the identities that start before a kept span and end inside or after it, and
@@ -238,10 +277,8 @@ void Redactor::find_spans_locked(std::string_view text) {
   higher_.clear();
   std::merge(removed_spans_.begin(), removed_spans_.end(), kept_spans_.begin(), kept_spans_.end(),
              std::back_inserter(higher_), by_begin);
-  pick_locked(2, higher_, identities_);
-  chosen_.clear();
-  std::merge(higher_.begin(), higher_.end(), identities_.begin(), identities_.end(), std::back_inserter(chosen_),
-             by_begin);
+  // Marked where they stand: a line of 300,000 addresses copies none of them again.
+  pick_locked(2, higher_, nullptr);
 }
 
 void Redactor::learn(std::string_view text) {
@@ -257,8 +294,8 @@ std::string Redactor::redact(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
-  for (const Span& span : chosen_) {
-    if (span.role == 1) continue;
+  for (const Span& span : spans_) {
+    if (!span.chosen || span.role == 1) continue;
     out.append(text.substr(at, span.begin - at));
     if (span.role == 0) {
       out += "***@";

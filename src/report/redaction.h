@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,9 @@ namespace sorrel {
 
 class LiteralMatcher;
 struct IdentityMatch;
+namespace shapes {
+struct Marks;
+}
 
 // Replaces personal data in text by tokens, the same value by the same token for the life of the
 // object (one bundle). Two passes: the identities of the computer are gathered first (given by the
@@ -57,7 +61,8 @@ class Redactor {
     std::size_t begin;
     std::size_t end;
     IdentityKind kind;
-    int role;  // 0 removed, 1 kept, 2 identity
+    std::uint8_t role;    // 0 removed, 1 kept, 2 identity
+    bool chosen = false;  // acted on: removed or replaced
   };
   struct Literal {
     std::string original;
@@ -68,10 +73,15 @@ class Redactor {
     bool word_start;
     bool word_end;
   };
-  // The spans to act on, in text order, into chosen_.
+  // The spans found in `text`, in text order, into spans_; those to act on are marked chosen.
   void find_spans_locked(std::string_view text);
+  // Lowers and marks `text` into lowered_ and marks_, and finds the names into literal_spans_.
+  void classify_and_match_locked(std::string_view text);
+  void rebuild_matcher_locked();
   void sort_spans_locked();
-  void pick_locked(int role, const std::vector<Span>& higher, std::vector<Span>& picked) const;
+  // Marks the spans of `role` that overlap neither one picked before nor one of `higher`, and
+  // copies them into `picked` when given.
+  void pick_locked(std::uint8_t role, const std::vector<Span>& higher, std::vector<Span>* picked);
   void add_literal_locked(IdentityKind kind, std::string_view value, bool kept, bool learned);
 
   mutable std::mutex mutex_;
@@ -89,14 +99,15 @@ class Redactor {
   std::string lowered_;
   std::vector<std::size_t> origins_;  // where recent folded bytes came from
   std::unique_ptr<std::vector<IdentityMatch>> shapes_;
+  std::unique_ptr<shapes::Marks> marks_;
   std::vector<std::pair<std::size_t, std::size_t>> removed_;
   std::vector<Span> spans_;
+  std::vector<Span> literal_spans_;
   std::vector<Span> removed_spans_;
   std::vector<Span> candidates_;
   std::vector<Span> kept_spans_;
   std::vector<Span> higher_;
-  std::vector<Span> identities_;
-  std::vector<Span> chosen_;
+  std::vector<Span> merged_;
 };
 
 }  // namespace sorrel

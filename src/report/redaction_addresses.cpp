@@ -144,6 +144,20 @@ std::size_t ipv6_end(std::string_view text, std::size_t at) {
   return end;
 }
 
+// Whether the run of hexadecimal digits at `at` and the byte after it can begin any address below:
+// most numbers and words that start with a digit or "a"-"f" cannot, and cost no more.
+bool may_start_address(std::string_view text, std::size_t at) {
+  std::size_t run = 0;
+  while (run < 13 && at + run < text.size() && is_hex(text[at + run])) ++run;
+  const char after = at + run < text.size() ? text[at + run] : '\0';
+  return (run == 8 && after == '-') ||                    // GUID
+         (run == 2 && (after == '-' || after == ':')) ||  // MAC in six groups
+         (run == 4 && after == '.') ||                    // MAC in three groups
+         run == 12 ||                                     // MAC as one number
+         (run <= 4 && after == ':') ||                    // IPv6
+         (run <= 3 && after == '.');                      // IPv4
+}
+
 // The word before `at`, past separators and a registry listing's type ("DisplayVersion : (REG_SZ) ").
 bool after_version_word(Scan& scan, std::size_t at) {
   const std::string_view lowered = scan.lowered;
@@ -170,12 +184,16 @@ bool after_version_word(Scan& scan, std::size_t at) {
 void find_sids(Scan& scan) {
   const std::string_view text = scan.text;
   for (const std::string_view prefix : {std::string_view("s-1-5-21-"), std::string_view("s-1-12-1-")}) {
-    for (std::size_t at = scan.lowered.find(prefix); at != npos; at = scan.lowered.find(prefix, at + 1)) {
+    const std::size_t prefix_size = prefix.size();
+    for (const std::size_t at : scan.marks.sid_starts) {
+      if (at + prefix_size > text.size() || scan.lowered[at + 1] != '-' ||
+          scan.lowered.compare(at, prefix_size, prefix) != 0)
+        continue;
       if (word_before(text, at)) continue;
-      std::size_t end = at + prefix.size();
+      std::size_t end = at + prefix_size;
       while (end < text.size() && (is_digit(text[end]) || text[end] == '-')) ++end;
-      while (end > at + prefix.size() && text[end - 1] == '-') --end;
-      if (end == at + prefix.size()) continue;
+      while (end > at + prefix_size && text[end - 1] == '-') --end;
+      if (end == at + prefix_size) continue;
       // A suffix such as "_Classes" follows the SID; its digits are the person.
       scan.out.push_back({at, end, IdentityKind::sid});
     }
@@ -184,25 +202,28 @@ void find_sids(Scan& scan) {
 
 void find_addresses(Scan& scan) {
   const std::string_view text = scan.text;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  std::size_t next = 0;  // the end of the last address: no other starts inside it
+  for (const std::size_t at : scan.marks.address_starts) {
+    if (at < next) continue;
     const char c = text[at];
     const bool colon_start = c == ':' && at + 1 < text.size() && text[at + 1] == ':';
     if (!is_hex(c) && !colon_start) continue;
-    if (word_before_fast(text, at)) continue;
+    if (!colon_start && !may_start_address(text, at)) continue;
+    if (at > 0 && non_ascii(text[at - 1]) && word_before(text, at)) continue;
     const bool continuation = continues_groups(text, at);
     if (is_hex(c) && !continuation && guid_at(text, at)) {
       scan.out.push_back({at, at + 36, IdentityKind::ip, SpanRole::kept});
-      at += 35;
+      next = at + 36;
       continue;
     }
     if (const std::size_t end = continuation ? npos : mac_end(text, at); end != npos) {
       scan.out.push_back({at, end, IdentityKind::mac});
-      at = end - 1;
+      next = end;
       continue;
     }
     if (const std::size_t end = continuation ? npos : ipv6_end(text, at); end != npos) {
       scan.out.push_back({at, end, IdentityKind::ip});
-      at = end - 1;
+      next = end;
       continue;
     }
     // Dotted decimals cannot continue a run of hexadecimal groups: "src:10.1.2.3" is an address.
@@ -215,7 +236,7 @@ void find_addresses(Scan& scan) {
       scan.out.push_back(
           {at, end, IdentityKind::ip, after_version_word(scan, at) ? SpanRole::kept : SpanRole::identity});
     }
-    at = end - 1;
+    next = end;
   }
 }
 

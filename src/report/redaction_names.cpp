@@ -39,14 +39,27 @@ constexpr std::array<Label, 16> kLabels{{
     {"interfacealias", IdentityKind::network},
 }};
 
+// The last letters of the labels (and "_", which a label may end with): a ":" after any other
+// byte, such as the digits of a time, is no label's.
+constexpr std::array<bool, 256> kLabelEnds = [] {
+  std::array<bool, 256> ends{};
+  for (const Label& label : kLabels) ends[static_cast<unsigned char>(label.name.back())] = true;
+  ends['_'] = true;
+  return ends;
+}();
+
 }  // namespace
 
 void find_profile_users(Scan& scan) {
   const std::string_view text = scan.text;
   for (const std::string_view marker : {std::string_view("\\users\\"), std::string_view("/users/")}) {
-    for (std::size_t at = scan.lowered.find(marker); at != npos; at = scan.lowered.find(marker, at + 1)) {
-      std::size_t begin = at + marker.size();
-      if (begin < text.size() && text[begin] == marker[0]) ++begin;  // "C:\\Users\\jsmith" in JSON
+    const char separator = marker[0];
+    for (const std::size_t at : scan.marks.slashes) {
+      if (at + marker.size() > text.size() || scan.lowered[at + 1] != 'u' ||
+          scan.lowered.compare(at, marker.size(), marker) != 0)
+        continue;
+      std::size_t begin = at + 7;
+      if (begin < text.size() && text[begin] == separator) ++begin;  // "C:\\Users\\jsmith" in JSON
       std::size_t end = begin;
       while (end < text.size() && (name_byte(text[end]) || text[end] == ' ' || text[end] == '\'')) ++end;
       // A folder name may hold spaces ("C:\Users\Jane Doe\Desktop"); at the end of a path the
@@ -66,7 +79,9 @@ void find_profile_users(Scan& scan) {
 
 void find_accounts_and_unc_hosts(Scan& scan) {
   const std::string_view text = scan.text;
-  for (std::size_t slash = text.find('\\'); slash != npos; slash = text.find('\\', slash + 1)) {
+  std::size_t skip_to = 0;  // a run of backslashes or an account read as a whole is passed over
+  for (std::size_t slash : scan.marks.slashes) {
+    if (slash < skip_to || text[slash] != '\\') continue;
     std::size_t run = slash;
     while (run < text.size() && text[run] == '\\') ++run;
     const std::size_t slashes = run - slash;
@@ -82,11 +97,11 @@ void find_accounts_and_unc_hosts(Scan& scan) {
       if (!host.empty() && !address && (end == text.size() || !name_byte(text[end]))) {
         scan.out.push_back({run, end, IdentityKind::host, SpanRole::identity, true});
       }
-      slash = run - 1;
+      skip_to = run;
       continue;
     }
     if (slashes > 2) {
-      slash = run - 1;
+      skip_to = run;
       continue;
     }
     std::size_t begin = slash;
@@ -94,9 +109,8 @@ void find_accounts_and_unc_hosts(Scan& scan) {
     std::size_t end = run;
     while (end < text.size() && name_byte(text[end])) ++end;
     while (end > run && text[end - 1] == '.') --end;
-    const std::size_t next = run - 1;
     if (begin == slash || end == run) {
-      slash = next;
+      skip_to = run;
       continue;
     }
     // A path: more after the name, or more before the domain.
@@ -104,7 +118,7 @@ void find_accounts_and_unc_hosts(Scan& scan) {
                       (begin > 0 && (text[begin - 1] == '\\' || text[begin - 1] == '/' || text[begin - 1] == ':'));
     const std::string domain = folded(text.substr(begin, slash - begin));
     if (path || never_a_domain(domain) || is_builtin_name(domain)) {
-      slash = next;
+      skip_to = run;
       continue;
     }
     const std::string_view before = scan.lowered.substr(0, begin);
@@ -121,21 +135,21 @@ void find_accounts_and_unc_hosts(Scan& scan) {
       scan.out.push_back({begin, slash, IdentityKind::domain, SpanRole::identity, true});
       scan.out.push_back({run, end, IdentityKind::user, SpanRole::identity, true});
     }
-    slash = next;
+    skip_to = run;
   }
 }
 
 void find_labelled_values(Scan& scan) {
   const std::string_view text = scan.text;
   const std::string_view lowered = scan.lowered;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != ':' && text[at] != '=') continue;
+  for (const std::size_t at : scan.marks.punctuation) {
     // The label: back past quotes and an ipconfig listing's dots, then letters, spaces, "_".
     std::size_t pos = at;
     const std::size_t limit = at > 64 ? at - 64 : 0;
     while (pos > limit &&
            (text[pos - 1] == ' ' || text[pos - 1] == '.' || text[pos - 1] == '"' || text[pos - 1] == '\t'))
       --pos;
+    if (pos == 0 || !kLabelEnds[static_cast<unsigned char>(lowered[pos - 1])]) continue;
     std::size_t begin = pos;
     while (begin > 0 && pos - begin < 40 &&
            (is_ascii_letter(text[begin - 1]) || text[begin - 1] == '_' || text[begin - 1] == ' '))
@@ -195,8 +209,8 @@ void find_labelled_values(Scan& scan) {
 
 void find_devices(Scan& scan) {
   const std::string_view text = scan.text;
-  for (std::size_t at = scan.lowered.find("device "); at != npos; at = scan.lowered.find("device ", at + 1)) {
-    const std::size_t open = at + 7;
+  for (const std::size_t open : scan.marks.quotes) {
+    if (open < 7 || scan.lowered[open - 1] != ' ' || scan.lowered.compare(open - 7, 7, "device ") != 0) continue;
     if (open >= text.size() || (text[open] != '\'' && text[open] != '"')) continue;
     std::size_t close = open + 1;
     while (close < text.size() && close - open < 256 && text[close] != text[open] && text[close] != '\n') ++close;

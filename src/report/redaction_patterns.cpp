@@ -11,9 +11,28 @@ bool domain_byte(char c) { return non_ascii(c) || is_ascii_letter(c) || is_digit
 
 }  // namespace
 
+bool classify_text(std::string_view text, std::string& lowered, Marks& marks) {
+  clear_marks(marks);
+  lowered.resize(text.size());
+  lower_ascii(text, lowered.data());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  bool all_ascii = true;
+  unsigned char before = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (bytes[at] < 0x80) {
+      mark_byte(marks, at, bytes[at], before);
+    } else {
+      all_ascii = false;
+      before = 0;
+    }
+  }
+  return all_ascii;
+}
+
 void find_url_credentials(Scan& scan) {
   const std::string_view text = scan.text;
-  for (std::size_t at = text.find("://"); at != npos; at = text.find("://", at + 3)) {
+  for (const std::size_t at : scan.marks.punctuation) {
+    if (text.compare(at, 3, "://") != 0) continue;
     const std::size_t begin = at + 3;
     std::size_t end = begin;
     while (end < text.size() && end - begin < 512) {
@@ -31,7 +50,7 @@ void find_url_credentials(Scan& scan) {
 
 void find_emails(Scan& scan) {
   const std::string_view text = scan.text;
-  for (std::size_t at = text.find('@'); at != npos; at = text.find('@', at + 1)) {
+  for (const std::size_t at : scan.marks.at_signs) {
     std::size_t begin = at;
     while (begin > 0 && local_byte(text[begin - 1])) --begin;
     // "svc:Passw0rd@proxy:3128": a proxy setting's credentials, not an address; a password may
@@ -69,10 +88,10 @@ void find_emails(Scan& scan) {
 
 }  // namespace shapes
 
-void find_shapes(std::string_view text, std::string_view lowered, std::vector<IdentityMatch>& found) {
-  using namespace shapes;
+void shapes::find_shapes(std::string_view text, std::string_view lowered, const Marks& marks,
+                         std::vector<IdentityMatch>& found) {
   found.clear();
-  Scan scan{text, lowered, found};
+  Scan scan{text, lowered, marks, found};
   find_url_credentials(scan);
   find_emails(scan);
   find_sids(scan);
@@ -84,10 +103,11 @@ void find_shapes(std::string_view text, std::string_view lowered, std::vector<Id
 }
 
 std::vector<IdentityMatch> find_shapes(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = shapes::is_upper(c) ? static_cast<char>(c + 32) : c;
+  std::string lowered;
+  shapes::Marks marks;
+  shapes::classify_text(text, lowered, marks);
   std::vector<IdentityMatch> found;
-  find_shapes(text, lowered, found);
+  shapes::find_shapes(text, lowered, marks, found);
   return found;
 }
 

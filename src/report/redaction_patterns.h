@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -8,7 +9,7 @@
 namespace sorrel {
 
 // What the redactor does with a span found by its shape.
-enum class SpanRole {
+enum class SpanRole : std::uint8_t {
   identity,    // replaced by its token
   kept,        // never changed, and nothing inside it is looked at (GUIDs, versions)
   removed,     // dropped without a token (the credentials of a URL)
@@ -46,9 +47,6 @@ struct IdentityMatch {
 // - device names: the quoted name after "device" and the identifier in brackets after it.
 // Matches may overlap; the caller picks.
 std::vector<IdentityMatch> find_shapes(std::string_view text);
-// The same into `found` (cleared first), `lowered` being `text` with its ASCII letters lowered: the
-// redactor keeps both buffers from one text to the next.
-void find_shapes(std::string_view text, std::string_view lowered, std::vector<IdentityMatch>& found);
 
 // Only the identities among find_shapes.
 std::vector<IdentityMatch> find_identity_shapes(std::string_view text);

@@ -3,6 +3,9 @@
 // The byte classes and the scan state the redactor's shape finders share; internal to them.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,9 +18,9 @@ namespace sorrel::shapes {
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 inline bool non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -42,11 +45,103 @@ inline bool name_in(std::string_view folded_name, std::initializer_list<std::str
   return std::find(names.begin(), names.end(), folded_name) != names.end();
 }
 
+// Where the finders look, gathered with the lowering in one pass over the text, so that no finder
+// reads the whole text again. Offsets in ascending order.
+struct Marks {
+  std::vector<std::size_t> address_starts;  // a hexadecimal digit or ":" after no ASCII word byte
+  std::vector<std::size_t> sid_starts;      // "s" or "S" after no ASCII word byte
+  std::vector<std::size_t> punctuation;     // ":" and "="
+  std::vector<std::size_t> at_signs;        // "@"
+  std::vector<std::size_t> slashes;         // "\\" and "/"
+  std::vector<std::size_t> quotes;          // "'" and '"'
+};
+
+// `text` with its ASCII letters lowered into `lowered` (resized), and its marks (replaced);
+// whether the text is all ASCII.
+bool classify_text(std::string_view text, std::string& lowered, Marks& marks);
+
+// Byte classes of the classifying pass. Starts count only where no ASCII word byte comes before.
+inline constexpr unsigned char kAddressStart = 1;
+inline constexpr unsigned char kSidStart = 2;
+inline constexpr unsigned char kPunctuation = 4;
+inline constexpr unsigned char kAtSign = 8;
+inline constexpr unsigned char kSlash = 16;
+inline constexpr unsigned char kQuote = 32;
+inline constexpr unsigned char kWordByte = 64;
+inline constexpr unsigned char kMarks = kAddressStart | kSidStart | kPunctuation | kAtSign | kSlash | kQuote;
+inline constexpr unsigned char kMarksAfterWord = kPunctuation | kAtSign | kSlash | kQuote;
+inline constexpr std::array<unsigned char, 256> kByteClass = [] {
+  std::array<unsigned char, 256> classes{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    const char byte = static_cast<char>(c);
+    unsigned char cls = 0;
+    if (is_hex(byte) || byte == ':') cls |= kAddressStart;
+    if (byte == 's' || byte == 'S') cls |= kSidStart;
+    if (byte == ':' || byte == '=') cls |= kPunctuation;
+    if (byte == '@') cls |= kAtSign;
+    if (byte == '\\' || byte == '/') cls |= kSlash;
+    if (byte == '\'' || byte == '"') cls |= kQuote;
+    if (is_ascii_letter(byte) || is_digit(byte) || byte == '_') cls |= kWordByte;
+    classes[c] = cls;
+  }
+  return classes;
+}();
+
+inline void clear_marks(Marks& marks) {
+  for (std::vector<std::size_t>* list :
+       {&marks.address_starts, &marks.sid_starts, &marks.punctuation, &marks.at_signs, &marks.slashes, &marks.quotes}) {
+    list->clear();
+  }
+}
+
+// `lowered` (room for the text) is `text` with its ASCII letters lowered, eight bytes at a time.
+inline void lower_ascii(std::string_view text, char* lowered) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHigh = 0x8080808080808080U;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    // Per byte: bit 7 set where the low seven bits reach "A", and where they pass "Z"; a letter is
+    // between, and an ASCII byte has bit 7 clear.
+    const std::uint64_t low7 = word & ~kHigh;
+    const std::uint64_t from_a = low7 + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = (from_a ^ past_z) & ~word & kHigh;
+    word |= upper >> 2;
+    std::memcpy(lowered + at, &word, 8);
+  }
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    lowered[at] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+}
+
+// Notes the ASCII byte `c` at `at` in `marks`; `before` is the class of the byte before, and
+// becomes this one's (0 after any other byte, which is no ASCII word byte and no mark).
+inline void mark_byte(Marks& marks, std::size_t at, unsigned char c, unsigned char& before) {
+  const unsigned char here = kByteClass[c];
+  const unsigned char found = here & ((before & kWordByte) != 0 ? kMarksAfterWord : kMarks);
+  before = here;
+  if (found == 0) return;
+  if ((found & kAddressStart) != 0) marks.address_starts.push_back(at);
+  if ((found & kSidStart) != 0) marks.sid_starts.push_back(at);
+  if ((found & kPunctuation) != 0) marks.punctuation.push_back(at);
+  if ((found & kAtSign) != 0) marks.at_signs.push_back(at);
+  if ((found & kSlash) != 0) marks.slashes.push_back(at);
+  if ((found & kQuote) != 0) marks.quotes.push_back(at);
+}
+
 struct Scan {
   std::string_view text;
   std::string_view lowered;  // ASCII letters lowered, same offsets
+  const Marks& marks;
   std::vector<IdentityMatch>& out;
 };
+
+// find_shapes on a text classified before.
+void find_shapes(std::string_view text, std::string_view lowered, const Marks& marks,
+                 std::vector<IdentityMatch>& found);
 
 // e-mail, UPN and the credentials of URLs and proxy settings (redaction_patterns.cpp)
 void find_url_credentials(Scan& scan);

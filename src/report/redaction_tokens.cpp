@@ -93,11 +93,17 @@ void normalise_value(IdentityKind kind, std::string_view value, std::string& key
     key.append(value);
     return;
   }
-  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    for (const char c : value) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return;
+  // An ASCII value is lowered in place, without a folding of its own.
+  key.resize(1 + value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x80) {
+      key.resize(1);
+      key += folded(value);
+      return;
+    }
+    key[1 + i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   }
-  key += folded(value);
 }
 
 std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {

@@ -9,7 +9,7 @@
 namespace sorrel {
 
 // What a token stands for; the token names the kind ("user-1", "host-1", "ip-3").
-enum class IdentityKind { user, host, domain, email, ip, mac, sid, device, device_id, network };
+enum class IdentityKind : std::uint8_t { user, host, domain, email, ip, mac, sid, device, device_id, network };
 
 std::string_view identity_kind_name(IdentityKind kind);
 

@@ -137,14 +137,25 @@ TEST(Redactor, NamesLearnedLateAreReplacedEverywhereAfterALearningPass) {
 }
 
 // Names in any script and letter case, composed or not, as whole words by Unicode classes.
+// Also with names too many for the matcher's dense table, which then steps its trie.
 TEST(Redactor, MatchesNamesInAnyScriptAndCase) {
-  Redactor redactor;
-  redactor.add_identity(IdentityKind::user, "Zoë");
-  redactor.add_identity(IdentityKind::domain, "MÜNCHEN");
-  redactor.add_identity(IdentityKind::host, "BÜRO-PC");
-  redactor.add_identity(IdentityKind::user, "山田");
-  redactor.add_identity(IdentityKind::user, "Straße");
-  struct Case {
+  for (const int extra : {0, 6000}) {
+    Redactor redactor;
+    redactor.add_identity(IdentityKind::user, "Zoë");
+    redactor.add_identity(IdentityKind::domain, "MÜNCHEN");
+    redactor.add_identity(IdentityKind::host, "BÜRO-PC");
+    redactor.add_identity(IdentityKind::user, "山田");
+    redactor.add_identity(IdentityKind::user, "Straße");
+    unsigned seed = 7;
+    for (int i = 0; i < extra; ++i) {
+      std::string name = "q";
+      for (int letter = 0; letter < 20; ++letter) {
+        seed = seed * 1103515245U + 12345U;
+        name += static_cast<char>("abcdefghijklmnopqrstuvwxyz0123456789"[(seed >> 16) % 36]);
+      }
+      redactor.add_identity(IdentityKind::host, name);
+    }
+    struct Case {
     const char* text;
     const char* expected;
   };
@@ -157,8 +168,9 @@ TEST(Redactor, MatchesNamesInAnyScriptAndCase) {
       {"STRASSE", "user-3"},
       // inside another word of any script it is somebody else's
       {"Zoëlla, 山田太郎x, MÜNCHENER", "Zoëlla, 山田太郎x, MÜNCHENER"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(redactor.redact(c.text), c.expected) << c.text;
+    };
+    for (const Case& c : cases) EXPECT_EQ(redactor.redact(c.text), c.expected) << extra << ": " << c.text;
+  }
 }
 
 // Common words that are names stay words; they are replaced only where they stand as the identity.
