@@ -156,18 +156,18 @@ TEST(Redactor, MatchesNamesInAnyScriptAndCase) {
       redactor.add_identity(IdentityKind::host, name);
     }
     struct Case {
-    const char* text;
-    const char* expected;
-  };
-  const std::vector<Case> cases = {
-      {"ZOË and zoë and Zoe\u0308", "user-1 and user-1 and user-1"},
-      {"C:\\Users\\Zoë\\AppData", "C:\\Users\\user-1\\AppData"},
-      {"münchen\\zoë", "domain-1\\user-1"},
-      {"büro-pc.München.example", "host-1.domain-1.example"},
-      {"user 山田 logged on", "user user-2 logged on"},
-      {"STRASSE", "user-3"},
-      // inside another word of any script it is somebody else's
-      {"Zoëlla, 山田太郎x, MÜNCHENER", "Zoëlla, 山田太郎x, MÜNCHENER"},
+      const char* text;
+      const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"ZOË and zoë and Zoe\u0308", "user-1 and user-1 and user-1"},
+        {"C:\\Users\\Zoë\\AppData", "C:\\Users\\user-1\\AppData"},
+        {"münchen\\zoë", "domain-1\\user-1"},
+        {"büro-pc.München.example", "host-1.domain-1.example"},
+        {"user 山田 logged on", "user user-2 logged on"},
+        {"STRASSE", "user-3"},
+        // inside another word of any script it is somebody else's
+        {"Zoëlla, 山田太郎x, MÜNCHENER", "Zoëlla, 山田太郎x, MÜNCHENER"},
     };
     for (const Case& c : cases) EXPECT_EQ(redactor.redact(c.text), c.expected) << extra << ": " << c.text;
   }
