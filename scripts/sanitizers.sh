@@ -40,7 +40,8 @@ run_tsan() {
   local programs=(tests_logs tests_controller tests_report)
   [ "$gui" = OFF ] || programs+=(tests_ui)
   printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} sh -c \
-    'build-tsan/tests/{} >build-tsan/{}.log 2>&1; status=$?; cat build-tsan/{}.log; exit $status'
+    'build-tsan/tests/{} >build-tsan/{}.log 2>&1; status=$?; cat build-tsan/{}.log
+     [ $status -eq 0 ] || echo "tsan: {} failed (exit $status)"; exit $status'
 }
 
 # CI runs this beside scripts/test.sh on a machine that may be new: install, not assume.

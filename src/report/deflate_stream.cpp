@@ -131,7 +131,12 @@ void DeflateStream::read_ahead() {
     if (dictionary_.size() > window_size) dictionary_.erase(0, dictionary_.size() - window_size);
     pending_.push_back(
         pool_.submit([compress = settings_.compress, dictionary = std::move(dictionary), input = std::move(input)] {
-          return compress ? compress(dictionary, input) : deflate_chunk(dictionary, input, ARCHIVE_DEFLATE_LEVEL);
+          try {
+            return Compressed{
+                compress ? compress(dictionary, input) : deflate_chunk(dictionary, input, ARCHIVE_DEFLATE_LEVEL), {}};
+          } catch (const std::exception& failure) {
+            return Compressed{{}, std::string(failure.what())};
+          }
         }));
   }
 }
@@ -144,8 +149,10 @@ bool DeflateStream::next(std::string& piece) {
     ended_ = true;
     return true;
   }
-  DeflatedChunk chunk = pending_.front().get();
+  Compressed compressed = pending_.front().get();
   pending_.pop_front();
+  if (compressed.failure) throw std::runtime_error(*compressed.failure);
+  DeflatedChunk& chunk = compressed.chunk;
   crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, chunk.crc, static_cast<z_off_t>(chunk.input_size)));
   input_size_ += chunk.input_size;
   piece = std::move(chunk.data);

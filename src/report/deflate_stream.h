@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,7 +55,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // The job's result, or its exception, arrives through the future.
+  // The job's result arrives through the future. A job should return its failure as a value: an
+  // exception thrown across would be shared by two threads, whose last owner frees it.
   template <class Job>
   auto submit(Job job) -> std::future<decltype(job())> {
     auto task = std::make_shared<std::packaged_task<decltype(job())()>>(std::move(job));
@@ -89,6 +91,12 @@ class DeflateStream {
   std::uint64_t input_size() const { return input_size_; }
 
  private:
+  // A chunk compressed, or why it could not be: the failure's text, taken on the worker's thread.
+  struct Compressed {
+    DeflatedChunk chunk;
+    std::optional<std::string> failure;
+  };
+
   void read_ahead();
 
   std::filesystem::path file_;
@@ -96,7 +104,7 @@ class DeflateStream {
   WorkerPool& pool_;
   const DeflateSettings& settings_;
   std::size_t in_flight_;
-  std::deque<std::future<DeflatedChunk>> pending_;
+  std::deque<std::future<Compressed>> pending_;
   std::string dictionary_;
   bool read_all_ = false;
   bool ended_ = false;
