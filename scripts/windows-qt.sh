@@ -22,8 +22,9 @@ qt_upstream="${qt_version%%+*}"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)"
 
 # Only what the window and its tests need. Tablet support needs wintab.h, which Debian's source
-# leaves out; the windows plugin of 6.4 does not compile without OpenGL, which it loads at run time,
-# and does not link without Direct2D (Gui builds its DirectWrite font database only with Direct2D on).
+# leaves out; the windows plugin of 6.4 does not compile without OpenGL, which it loads at run time
+# (Gui's OpenGL classes only: a patch leaves the OpenGL modules out), and does not link without
+# Direct2D (Gui builds its DirectWrite font database only with Direct2D on).
 # Direct2D 1.1 only adds the direct2d platform plugin, a second copy of the windows plugin (about 60
 # of the build's 1,050 steps) that nothing here loads. The program draws text with GDI, so FreeType
 # is left out; so are the widgets and Gui parts the window never shows (graphics view, MDI, docks,
@@ -81,18 +82,13 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-echo "windows-qt: building Qt $qt_version for mingw-w64 into $prefix (about 30 minutes on 2 cores)" >&2
+echo "windows-qt: building Qt $qt_version for mingw-w64 into $prefix (about 40 minutes on 2 cores)" >&2
 started=$SECONDS
 rm -rf "$prefix"
 work="$cache/qt6-mingw-work"
-# Through ccache when present: the work folder keeps its path, so a rebuild for a changed patch or
-# option compiles only what changed. Qt's precompiled headers need ccache's PCH sloppiness, and the
-# freshly unpacked headers and .gch files are newer than ccache's own trust window.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
-fi
+# Not through ccache: on a machine whose cache does not hold Qt yet (every machine, once) it costs a
+# third more processor time, for every file (each hashes its 90 MB precompiled header), and saves time
+# only when an option or patch changes.
 # A build of the same inputs that was stopped part way (an ended CI run) goes on where it stopped.
 if [ "$(cat "$work/inputs-key" 2>/dev/null)" = "$key" ] && [ -f "$work/build/build.ninja" ]; then
   echo "windows-qt: going on with the stopped build in $work" >&2
@@ -105,7 +101,7 @@ else
   done
   cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-    "${launcher[@]}" "${options[@]}" >&2
+    "${options[@]}" >&2
   echo "$key" >"$work/inputs-key"
 fi
 cmake --build "$work/build" -j"${SORREL_QT_JOBS:-2}" >&2
