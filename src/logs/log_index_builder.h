@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "common/utf8.h"
+#include "logs/header_reader.h"
 #include "logs/log_index.h"
 #include "logs/log_line.h"
 #include "logs/text_scan.h"
-#include "platform/process_memory.h"
 
 // Only for the log index's own sources: it fills the index's private tables.
 namespace sorrel {
@@ -19,6 +19,8 @@ namespace sorrel {
 // moved down over them), then cut into lines at LF, CR LF or a lone CR. Unchecked bytes keep the
 // places they were read to, so that the next block can be read in behind them meanwhile.
 class LogIndexBuilder {
+  static_assert(HeaderReader::NO_TIME == LogIndex::NO_TIME);
+
  public:
   // Takes bytes placed in the storage's text from `text_start` on (the end of what is indexed).
   explicit LogIndexBuilder(LogIndex& index, std::size_t text_start = 0)
@@ -56,30 +58,26 @@ class LogIndexBuilder {
     store_.flags.reserve(expected(store_.starts.size()));
     store_.entry_first.reserve(expected(store_.entry_first.size()));
     store_.entry_time.reserve(expected(store_.entry_first.size()));
-    const auto advise = [](auto& table) {
-      platform::advise_large_pages(reinterpret_cast<char*>(table.data()), table.capacity() * sizeof(table[0]));
-    };
-    advise(store_.starts);
-    advise(store_.lengths);
-    advise(store_.flags);
-    advise(store_.entry_first);
-    advise(store_.entry_time);
   }
 
   void add_line(std::size_t begin, std::size_t end) {
-    const std::string_view line(store_.text.get() + begin, end - begin);
-    if (is_blank_line(line)) return;
+    const char* line = store_.text.get() + begin;
+    const std::size_t size = end - begin;
+    if (size == 0) return;
+    // Only a line that starts with white space or a letter beyond ASCII can be blank.
+    const auto first = static_cast<unsigned char>(line[0]);
+    if ((first <= ' ' || first >= 0x80) && is_blank_line({line, size})) return;
     std::uint8_t flags = static_cast<std::uint8_t>(LogLevel::other);
-    if (const auto header = match_header_line(line)) {
-      flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(header->level) | LogIndex::HEADER_FLAG);
+    if (HeaderReader::Header header; headers_.read(line, size, header)) {
+      flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(header.level) | LogIndex::HEADER_FLAG);
       store_.entry_first.push_back(static_cast<std::uint32_t>(store_.starts.size()));
-      store_.entry_time.push_back(header_datetime_seconds(header->datetime).value_or(LogIndex::NO_TIME));
+      store_.entry_time.push_back(header.seconds);
     }
     store_.starts.push_back(begin);
-    store_.lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(end - begin, UINT32_MAX)));
+    store_.lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
     store_.flags.push_back(flags);
     ++index_.level_counts_[flags & LogIndex::LEVEL_MASK];
-    index_.max_line_length_ = std::max(index_.max_line_length_, end - begin);
+    index_.max_line_length_ = std::max(index_.max_line_length_, size);
   }
 
  private:
@@ -137,6 +135,7 @@ class LogIndexBuilder {
 
   LogIndex& index_;
   LogIndex::Storage& store_;
+  HeaderReader headers_;
   std::size_t valid_end_ = 0;
   std::size_t raw_pos_ = 0;  // where the bytes not yet checked begin
   std::size_t line_start_ = 0;
