@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,41 +91,61 @@ class LogIndexBuilder {
       if (w != r) std::memmove(buf + w, buf + r, run - r);
       w += run - r;
       r = run;
-      if (r >= raw_end) break;
-      bool truncated = false;
-      const std::size_t length = utf8_sequence_length(buf + r, buf + raw_end, truncated);
-      if (length != 0) {
-        if (w != r) std::memmove(buf + w, buf + r, length);
-        w += length;
-        r += length;
-      } else if (truncated && !final) {
-        break;  // the rest of this character comes with the next block
-      } else {
-        ++r;  // an invalid byte is dropped
+      // Then the characters beyond ASCII that follow one another.
+      while (r < raw_end && buf[r] >= 0x80) {
+        bool truncated = false;
+        std::size_t length = usual_sequence_length(buf + r, buf + raw_end);
+        if (length == 0) length = utf8_sequence_length(buf + r, buf + raw_end, truncated);
+        if (length != 0) {
+          if (w != r) std::memmove(buf + w, buf + r, length);
+          w += length;
+          r += length;
+        } else if (truncated && !final) {
+          valid_end_ = w;  // the rest of this character comes with the next block
+          raw_pos_ = r;
+          return;
+        } else {
+          ++r;  // an invalid byte is dropped
+        }
       }
     }
     valid_end_ = w;
     raw_pos_ = r;
   }
 
+  // The length of a well-formed character of two or three bytes at `p` that needs none of
+  // utf8_sequence_length's special cases, else 0.
+  static std::size_t usual_sequence_length(const unsigned char* p, const unsigned char* end) {
+    if (end - p < 3) return 0;
+    const unsigned char lead = p[0];
+    const bool second = (p[1] & 0xC0) == 0x80;
+    if (lead >= 0xC2 && lead <= 0xDF) return second ? 2 : 0;
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED) return second && (p[2] & 0xC0) == 0x80 ? 3 : 0;
+    return 0;
+  }
+
+  // Line breaks are found 64 bytes at a time as a mask, so that a short line costs no scan of its own.
   void split(bool final) {
     const char* buf = store_.text.get();
-    while (scan_ < valid_end_) {
-      const char* brk = find_line_break(buf + scan_, buf + valid_end_);
-      if (brk == buf + valid_end_) {
-        scan_ = valid_end_;
-        break;
+    for (std::size_t chunk = scan_; chunk < valid_end_; chunk += 64) {
+      const std::size_t count = std::min<std::size_t>(64, valid_end_ - chunk);
+      std::uint64_t breaks = line_break_mask(buf + chunk, count);
+      while (breaks != 0) {
+        const std::size_t at = chunk + static_cast<std::size_t>(std::countr_zero(breaks));
+        if (buf[at] == '\r' && at + 1 == valid_end_ && !final) {
+          scan_ = at;  // a CR LF may be cut by the block's end
+          return;
+        }
+        add_line(line_start_, at);
+        std::size_t next = at + 1;
+        if (buf[at] == '\r' && next < valid_end_ && buf[next] == '\n') ++next;
+        line_start_ = next;
+        breaks = next - chunk >= 64 ? 0 : breaks & (~std::uint64_t{0} << (next - chunk));
       }
-      const auto at = static_cast<std::size_t>(brk - buf);
-      if (*brk == '\r' && at + 1 == valid_end_ && !final) {
-        scan_ = at;  // a CR LF may be cut by the block's end
-        return;
-      }
-      add_line(line_start_, at);
-      std::size_t next = at + 1;
-      if (*brk == '\r' && next < valid_end_ && buf[next] == '\n') ++next;
-      line_start_ = scan_ = next;
+      // A CR LF across two chunks: the LF is already taken.
+      if (line_start_ > chunk + count) chunk = line_start_ - 64;
     }
+    scan_ = valid_end_;
     if (final && line_start_ < valid_end_) {
       ends_open_ = true;
       open_start_ = line_start_;
