@@ -208,6 +208,23 @@ TEST_F(LogIndexLoad, LinesAreTheSameForEveryBlockSize) {
   }
 }
 
+// Line breaks are looked for 64 bytes at a time: a CR LF, a lone CR or LF and a blank line at
+// every place around such a boundary, and blocks that end there too.
+TEST_F(LogIndexLoad, LineBreaksAtEveryPlaceAroundA64ByteBoundary) {
+  for (std::size_t before = 0; before < 140; ++before) {
+    const std::string first(before, 'a');
+    const auto path = write("breaks.log", first + "\r\nb\nc\r\r\nd\re\r\n");
+    std::vector<std::string> expected = {"b", "c", "d", "e"};
+    if (before != 0) expected.insert(expected.begin(), first);
+    for (const std::size_t block : {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(::testing::Message() << before << " bytes first, blocks of " << block);
+      const auto index = LogIndex::load(path, {block, {}});
+      ASSERT_TRUE(index);
+      EXPECT_EQ(raws(*index), expected);
+    }
+  }
+}
+
 // The index and the product-log parser must see the same lines, levels and headers, also where
 // only the Unicode rules of the header pattern and of blank lines decide.
 TEST_F(LogIndexLoad, AgreesWithTheProductLogParser) {
