@@ -48,7 +48,7 @@ void free_large_buffer(char* data, std::size_t size) {
     delete[] data;
     return;
   }
-  ::operator delete (data, whole_large_pages(size), std::align_val_t{LARGE_PAGE});
+  ::operator delete (data, std::align_val_t{LARGE_PAGE});
 }
 #else
 char* allocate_large_buffer(std::size_t size) { return new char[size]; }
