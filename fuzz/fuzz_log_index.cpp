@@ -1,6 +1,7 @@
 // The viewer's index and filter against the straightforward line reader on the same bytes: the
-// same lines, levels and header flags for any read block size, and the same filter result as the
-// rule applied line by line. Input: six bytes of settings, then the file.
+// same lines, levels and header flags for any read block size, headers and their times as the
+// compiled pattern and the date reader find them, and the same filter result as the rule applied
+// line by line. Input: six bytes of settings, then the file.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -73,6 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (index->raw(i) != lines[i].raw) __builtin_trap();
     if (sorrel::log_level_name(index->level(i)) != lines[i].level) __builtin_trap();
     if (index->is_header(i) != !lines[i].datetime.empty()) __builtin_trap();
+  }
+  // Headers, levels and times as the compiled pattern finds them and the date reader reads them.
+  for (std::size_t i = 0, entry = 0; i < index->line_count(); ++i) {
+    const auto header = sorrel::match_header_line_with_pattern(index->raw(i));
+    if (index->is_header(i) != header.has_value()) __builtin_trap();
+    if (!header) continue;
+    if (index->level(i) != header->level || index->entry_first_line(entry) != i) __builtin_trap();
+    const auto time = sorrel::header_datetime_seconds(header->datetime);
+    if (index->entry_time(entry++) != time.value_or(sorrel::LogIndex::NO_TIME)) __builtin_trap();
   }
 
   sorrel::LogFilterSettings settings;

@@ -63,7 +63,7 @@ std::shared_ptr<const LogIndex> LogIndex::error_only(const std::string& error) {
 void LogIndex::add_error_record(const std::string& error, std::size_t kept_text) {
   const std::string record = "[ERROR reading log] " + error;
   Storage& store = *storage_;
-  std::unique_ptr<char[]> with_error(new char[kept_text + record.size()]);
+  LargeBuffer with_error = make_large_buffer(kept_text + record.size());
   if (kept_text != 0) std::memcpy(with_error.get(), store.text.get(), kept_text);
   std::memcpy(with_error.get() + kept_text, record.data(), record.size());
   store.text = std::move(with_error);
@@ -149,8 +149,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_feed(const Feed& feed, const Load
   // Room after the text for lines a follow appends, so that they go in place; room not yet
   // written to is address space, not memory.
   const std::size_t room = std::min<std::size_t>(capacity / 8, std::size_t{64} << 20) + (std::size_t{64} << 10);
-  store.text.reset(new char[capacity + room]);
-  platform::advise_large_pages(store.text.get(), capacity);
+  store.text = make_large_buffer(capacity + room);
   // A larger text is read on a thread of its own while the part before is indexed.
   auto reader = feed.reader(store.text.get(), capacity, block, (feed.size || feed.hint != 0) && capacity > block, 0);
   std::size_t read_total = 0;  // bytes read and handed on, at their places in the buffer
@@ -167,8 +166,7 @@ std::shared_ptr<const LogIndex> LogIndex::load_feed(const Feed& feed, const Load
         }
         // The size was not known: the buffer is full, more may follow.
         capacity = std::min(capacity * 2 + block, feed.limit + 1);
-        std::unique_ptr<char[]> bigger(new char[capacity + room]);
-        platform::advise_large_pages(bigger.get(), capacity);
+        LargeBuffer bigger = make_large_buffer(capacity + room);
         std::memcpy(bigger.get(), store.text.get(), read_total);
         store.text = std::move(bigger);
         reader = feed.reader(store.text.get(), capacity, block, false, read_total);
@@ -250,7 +248,7 @@ std::shared_ptr<const LogIndex> LogIndex::appended(std::string_view complete_lin
     auto copy = std::make_shared<Storage>();
     const auto with_room = [&](std::size_t used) { return used + used / 8 + rows + 1024; };
     copy->text_capacity = with_room(text_size_) + complete_lines.size();
-    copy->text.reset(new char[copy->text_capacity]);
+    copy->text = make_large_buffer(copy->text_capacity);
     if (text_size_ != 0) std::memcpy(copy->text.get(), text_, text_size_);  // an empty index has no text
     copy->text_used = text_size_;
     // A last line without its line break is left out of the copy and read again below.

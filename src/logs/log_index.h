@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logs/large_buffer.h"
 #include "logs/log_header.h"
 
 namespace sorrel {
@@ -85,14 +86,14 @@ class LogIndex {
   // The text and tables, shared by the versions of one followed log; each version reads only
   // the part below its own counts, and only the newest version writes beyond them.
   struct Storage {
-    std::unique_ptr<char[]> text;
+    LargeBuffer text;
     std::size_t text_capacity = 0;
     std::size_t text_used = 0;
-    std::vector<std::uint64_t> starts;
-    std::vector<std::uint32_t> lengths;  // a line is cut at 4 GiB
-    std::vector<std::uint8_t> flags;
-    std::vector<std::uint32_t> entry_first;
-    std::vector<std::int64_t> entry_time;
+    LargeTable<std::uint64_t> starts;
+    LargeTable<std::uint32_t> lengths;  // a line is cut at 4 GiB
+    LargeTable<std::uint8_t> flags;
+    LargeTable<std::uint32_t> entry_first;
+    LargeTable<std::int64_t> entry_time;
   };
 
   struct Feed;

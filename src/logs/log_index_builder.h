@@ -1,16 +1,17 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "common/utf8.h"
+#include "logs/header_reader.h"
 #include "logs/log_index.h"
 #include "logs/log_line.h"
 #include "logs/text_scan.h"
-#include "platform/process_memory.h"
 
 // Only for the log index's own sources: it fills the index's private tables.
 namespace sorrel {
@@ -19,6 +20,8 @@ namespace sorrel {
 // moved down over them), then cut into lines at LF, CR LF or a lone CR. Unchecked bytes keep the
 // places they were read to, so that the next block can be read in behind them meanwhile.
 class LogIndexBuilder {
+  static_assert(HeaderReader::NO_TIME == LogIndex::NO_TIME);
+
  public:
   // Takes bytes placed in the storage's text from `text_start` on (the end of what is indexed).
   explicit LogIndexBuilder(LogIndex& index, std::size_t text_start = 0)
@@ -56,30 +59,26 @@ class LogIndexBuilder {
     store_.flags.reserve(expected(store_.starts.size()));
     store_.entry_first.reserve(expected(store_.entry_first.size()));
     store_.entry_time.reserve(expected(store_.entry_first.size()));
-    const auto advise = [](auto& table) {
-      platform::advise_large_pages(reinterpret_cast<char*>(table.data()), table.capacity() * sizeof(table[0]));
-    };
-    advise(store_.starts);
-    advise(store_.lengths);
-    advise(store_.flags);
-    advise(store_.entry_first);
-    advise(store_.entry_time);
   }
 
   void add_line(std::size_t begin, std::size_t end) {
-    const std::string_view line(store_.text.get() + begin, end - begin);
-    if (is_blank_line(line)) return;
+    const char* line = store_.text.get() + begin;
+    const std::size_t size = end - begin;
+    if (size == 0) return;
+    // Only a line that starts with white space or a letter beyond ASCII can be blank.
+    const auto first = static_cast<unsigned char>(line[0]);
+    if ((first <= ' ' || first >= 0x80) && is_blank_line({line, size})) return;
     std::uint8_t flags = static_cast<std::uint8_t>(LogLevel::other);
-    if (const auto header = match_header_line(line)) {
-      flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(header->level) | LogIndex::HEADER_FLAG);
+    if (HeaderReader::Header header; headers_.read(line, size, header)) {
+      flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(header.level) | LogIndex::HEADER_FLAG);
       store_.entry_first.push_back(static_cast<std::uint32_t>(store_.starts.size()));
-      store_.entry_time.push_back(header_datetime_seconds(header->datetime).value_or(LogIndex::NO_TIME));
+      store_.entry_time.push_back(header.seconds);
     }
     store_.starts.push_back(begin);
-    store_.lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(end - begin, UINT32_MAX)));
+    store_.lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
     store_.flags.push_back(flags);
     ++index_.level_counts_[flags & LogIndex::LEVEL_MASK];
-    index_.max_line_length_ = std::max(index_.max_line_length_, end - begin);
+    index_.max_line_length_ = std::max(index_.max_line_length_, size);
   }
 
  private:
@@ -92,41 +91,61 @@ class LogIndexBuilder {
       if (w != r) std::memmove(buf + w, buf + r, run - r);
       w += run - r;
       r = run;
-      if (r >= raw_end) break;
-      bool truncated = false;
-      const std::size_t length = utf8_sequence_length(buf + r, buf + raw_end, truncated);
-      if (length != 0) {
-        if (w != r) std::memmove(buf + w, buf + r, length);
-        w += length;
-        r += length;
-      } else if (truncated && !final) {
-        break;  // the rest of this character comes with the next block
-      } else {
-        ++r;  // an invalid byte is dropped
+      // Then the characters beyond ASCII that follow one another.
+      while (r < raw_end && buf[r] >= 0x80) {
+        bool truncated = false;
+        std::size_t length = usual_sequence_length(buf + r, buf + raw_end);
+        if (length == 0) length = utf8_sequence_length(buf + r, buf + raw_end, truncated);
+        if (length != 0) {
+          if (w != r) std::memmove(buf + w, buf + r, length);
+          w += length;
+          r += length;
+        } else if (truncated && !final) {
+          valid_end_ = w;  // the rest of this character comes with the next block
+          raw_pos_ = r;
+          return;
+        } else {
+          ++r;  // an invalid byte is dropped
+        }
       }
     }
     valid_end_ = w;
     raw_pos_ = r;
   }
 
+  // The length of a well-formed character of two or three bytes at `p` that needs none of
+  // utf8_sequence_length's special cases, else 0.
+  static std::size_t usual_sequence_length(const unsigned char* p, const unsigned char* end) {
+    if (end - p < 3) return 0;
+    const unsigned char lead = p[0];
+    const bool second = (p[1] & 0xC0) == 0x80;
+    if (lead >= 0xC2 && lead <= 0xDF) return second ? 2 : 0;
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED) return second && (p[2] & 0xC0) == 0x80 ? 3 : 0;
+    return 0;
+  }
+
+  // Line breaks are found 64 bytes at a time as a mask, so that a short line costs no scan of its own.
   void split(bool final) {
     const char* buf = store_.text.get();
-    while (scan_ < valid_end_) {
-      const char* brk = find_line_break(buf + scan_, buf + valid_end_);
-      if (brk == buf + valid_end_) {
-        scan_ = valid_end_;
-        break;
+    for (std::size_t chunk = scan_; chunk < valid_end_; chunk += 64) {
+      const std::size_t count = std::min<std::size_t>(64, valid_end_ - chunk);
+      std::uint64_t breaks = line_break_mask(buf + chunk, count);
+      while (breaks != 0) {
+        const std::size_t at = chunk + static_cast<std::size_t>(std::countr_zero(breaks));
+        if (buf[at] == '\r' && at + 1 == valid_end_ && !final) {
+          scan_ = at;  // a CR LF may be cut by the block's end
+          return;
+        }
+        add_line(line_start_, at);
+        std::size_t next = at + 1;
+        if (buf[at] == '\r' && next < valid_end_ && buf[next] == '\n') ++next;
+        line_start_ = next;
+        breaks = next - chunk >= 64 ? 0 : breaks & (~std::uint64_t{0} << (next - chunk));
       }
-      const auto at = static_cast<std::size_t>(brk - buf);
-      if (*brk == '\r' && at + 1 == valid_end_ && !final) {
-        scan_ = at;  // a CR LF may be cut by the block's end
-        return;
-      }
-      add_line(line_start_, at);
-      std::size_t next = at + 1;
-      if (*brk == '\r' && next < valid_end_ && buf[next] == '\n') ++next;
-      line_start_ = scan_ = next;
+      // A CR LF across two chunks: the LF is already taken.
+      if (line_start_ > chunk + count) chunk = line_start_ - 64;
     }
+    scan_ = valid_end_;
     if (final && line_start_ < valid_end_) {
       ends_open_ = true;
       open_start_ = line_start_;
@@ -137,6 +156,7 @@ class LogIndexBuilder {
 
   LogIndex& index_;
   LogIndex::Storage& store_;
+  HeaderReader headers_;
   std::size_t valid_end_ = 0;
   std::size_t raw_pos_ = 0;  // where the bytes not yet checked begin
   std::size_t line_start_ = 0;

@@ -57,6 +57,25 @@ const char* find_line_break(const char* p, const char* end) {
   return end;
 }
 
+std::uint64_t line_break_mask(const char* p, std::size_t count) {
+#ifdef SORREL_HAVE_SSE2
+  if (count == 64) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto mask_of = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+    };
+    return mask_of(p) | (mask_of(p + 16) << 16) | (mask_of(p + 32) << 32) | (mask_of(p + 48) << 48);
+  }
+#endif
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (p[i] == '\r' || p[i] == '\n') mask |= std::uint64_t{1} << i;
+  return mask;
+}
+
 const char* find_non_ascii(const char* p, const char* end) {
 #ifdef SORREL_HAVE_SSE2
   const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace sorrel {
 
 // First carriage return or line feed in [begin, end), or end.
 const char* find_line_break(const char* begin, const char* end);
+
+// Bit i set where p[i] is a carriage return or line feed, for i below `count` (at most 64).
+std::uint64_t line_break_mask(const char* p, std::size_t count);
 
 // First byte of [begin, end) above 0x7F, or end.
 const char* find_non_ascii(const char* begin, const char* end);

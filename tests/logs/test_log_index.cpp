@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "logs/header_reader.h"
 #include "logs/log_filter.h"
 #include "logs/log_index.h"
 #include "logs/log_line.h"
@@ -45,6 +47,20 @@ const MatcherCase HEADER_CASES[] = {
     {"03/14/24 09:26:53 [1](2)\xE3\x80\x80[Error] ideographic space", true, "03/14/24 09:26:53", LogLevel::error},
     {"\xD9\xA0\xD9\xA3/14/24 09:26:53 [1](2) [Info] Arabic-Indic digits", true, "\xD9\xA0\xD9\xA3/14/24 09:26:53",
      LogLevel::info},
+    {"03/14/24 09:26:53 [4120](5532) [Info}", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [1](2) [info]", true, "03/14/24 09:26:53", LogLevel::info},
+    {"03/14/24 09:26:53 [1](2) [Warning]", true, "03/14/24 09:26:53", LogLevel::warning},
+    {"03/14/24 09:26:53 [1](2) [Warnin", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [1](2) [Infos] plural", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [1](2) [_INFO] underscore", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [1](2) [In\xC3\xB6] letter beyond ASCII", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [12345678](2) [Error] eight digits", true, "03/14/24 09:26:53", LogLevel::error},
+    {"03/14/24 09:26:53 [1234567](7654321) [Trace] seven", true, "03/14/24 09:26:53", LogLevel::trace},
+    {"03/14/24 09:26:53 [1](2)  [Error] two spaces", true, "03/14/24 09:26:53", LogLevel::error},
+    {"03/14/24 09:26:53 [4\xD9\xA3](2) [Info] Arabic-Indic digit", true, "03/14/24 09:26:53", LogLevel::info},
+    {"03/14/24 09:26:53 [1](2) x", true, "03/14/24 09:26:53", LogLevel::other},
+    {"03/14/24 09:26:53 [1](2)", false, "", LogLevel::other},
+    {"03/14/24 09:26:5 [1](2) [Info] one digit short", false, "", LogLevel::other},
     {"03/14/24 09:26:53 [4120](5532)", false, "", LogLevel::other},
     {"03/14/24 09:26:53 [4120](5532) ", true, "03/14/24 09:26:53", LogLevel::other},
     {"03/14/2024 09:26:53 [4120](5532) [Info] four-digit year", false, "", LogLevel::other},
@@ -74,6 +90,53 @@ TEST(HeaderFields, FastMatcherGivesThePatternsResults) {
     EXPECT_EQ(reference->datetime, c.datetime);
     EXPECT_EQ(fast->level, c.level);
     EXPECT_EQ(reference->level, c.level);
+  }
+}
+
+// The index reads the usual headers at fixed places and keeps the last header's day; it must give
+// what the pattern and the first user format give, also when one reader goes through all lines.
+TEST(HeaderFields, IndexReaderGivesThePatternsResults) {
+  HeaderReader in_turn;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : HEADER_CASES) {
+      SCOPED_TRACE(c.line);
+      const std::string_view line = c.line;
+      HeaderReader fresh;
+      HeaderReader::Header alone{}, after_others{};
+      ASSERT_EQ(fresh.read(line.data(), line.size(), alone), c.header);
+      ASSERT_EQ(in_turn.read(line.data(), line.size(), after_others), c.header);
+      if (!c.header) continue;
+      const auto seconds = header_datetime_seconds(c.datetime).value_or(HeaderReader::NO_TIME);
+      EXPECT_EQ(alone.level, c.level);
+      EXPECT_EQ(after_others.level, c.level);
+      EXPECT_EQ(alone.seconds, seconds);
+      EXPECT_EQ(after_others.seconds, seconds);
+    }
+  }
+}
+
+// Days that change, come back, or name no real day, in the order a log could hold them.
+TEST(HeaderFields, IndexReaderKeepsNoStaleDay) {
+  const struct {
+    const char* line;
+    std::int64_t seconds;
+  } days[] = {
+      {"02/29/24 23:59:59 [1](2) [Info] leap day", local_seconds(2024, 2, 29, 23, 59, 59)},
+      {"02/29/24 00:00:01 [1](2) [Info] same day", local_seconds(2024, 2, 29, 0, 0, 1)},
+      {"02/29/23 00:00:01 [1](2) [Info] no leap day", HeaderReader::NO_TIME},
+      {"02/29/23 00:00:02 [1](2) [Info] still none", HeaderReader::NO_TIME},
+      {"02/29/24 24:00:00 [1](2) [Info] no such hour", HeaderReader::NO_TIME},
+      {"02/29/24 12:00:00 [1](2) [Info] back again", local_seconds(2024, 2, 29, 12, 0, 0)},
+      {"03/01/68 12:00:00 [1](2) [Info] last year read in the 2000s", local_seconds(2068, 3, 1, 12, 0, 0)},
+      {"03/01/69 12:00:00 [1](2) [Info] first year read in the 1900s", local_seconds(1969, 3, 1, 12, 0, 0)},
+      {"12/31/99 23:59:60 [1](2) [Info] leap second", HeaderReader::NO_TIME},
+  };
+  HeaderReader reader;
+  for (const auto& day : days) {
+    SCOPED_TRACE(day.line);
+    HeaderReader::Header header{};
+    ASSERT_TRUE(reader.read(day.line, std::strlen(day.line), header));
+    EXPECT_EQ(header.seconds, day.seconds);
   }
 }
 
@@ -142,6 +205,23 @@ TEST_F(LogIndexLoad, LinesAreTheSameForEveryBlockSize) {
     EXPECT_TRUE(index->is_header(5));
     EXPECT_FALSE(index->is_header(0));  // the byte-order mark stays and spoils the date
     EXPECT_EQ(index->level_counts()[static_cast<std::size_t>(LogLevel::other)], 4u);
+  }
+}
+
+// Line breaks are looked for 64 bytes at a time: a CR LF, a lone CR or LF and a blank line at
+// every place around such a boundary, and blocks that end there too.
+TEST_F(LogIndexLoad, LineBreaksAtEveryPlaceAroundA64ByteBoundary) {
+  for (std::size_t before = 0; before < 140; ++before) {
+    const std::string first(before, 'a');
+    const auto path = write("breaks.log", first + "\r\nb\nc\r\r\nd\re\r\n");
+    std::vector<std::string> expected = {"b", "c", "d", "e"};
+    if (before != 0) expected.insert(expected.begin(), first);
+    for (const std::size_t block : {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(::testing::Message() << before << " bytes first, blocks of " << block);
+      const auto index = LogIndex::load(path, {block, {}});
+      ASSERT_TRUE(index);
+      EXPECT_EQ(raws(*index), expected);
+    }
   }
 }
 

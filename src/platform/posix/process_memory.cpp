@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <new>
 #include <string>
 
 namespace sorrel::platform {
@@ -22,17 +23,36 @@ long resident_memory_kib() {
   return 0;
 }
 
-void advise_large_pages(char* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
-  // Only whole large pages inside the buffer: its edges may share pages with other allocations.
-  constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(large - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
+namespace {
+
+constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
+
+// Smaller buffers are not worth a large page's rounding.
+bool in_large_pages(std::size_t size) { return size >= LARGE_PAGE / 2; }
+std::size_t whole_large_pages(std::size_t size) { return (size + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1); }
+
+}  // namespace
+
+char* allocate_large_buffer(std::size_t size) {
+  if (!in_large_pages(size)) return new char[size];
+  const std::size_t whole = whole_large_pages(size);
+  auto* data = static_cast<char*>(::operator new (whole, std::align_val_t{LARGE_PAGE}));
+  // A hint: where the system declines, the normal pages serve.
+  madvise(data, whole, MADV_HUGEPAGE);
+  return data;
 }
+
+void free_large_buffer(char* data, std::size_t size) {
+  if (!in_large_pages(size)) {
+    delete[] data;
+    return;
+  }
+  ::operator delete (data, std::align_val_t{LARGE_PAGE});
+}
+#else
+char* allocate_large_buffer(std::size_t size) { return new char[size]; }
+void free_large_buffer(char* data, std::size_t) { delete[] data; }
+#endif
 
 }  // namespace sorrel::platform

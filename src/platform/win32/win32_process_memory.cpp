@@ -14,6 +14,7 @@ long resident_memory_kib() {
 }
 
 // Large pages on Windows need a privilege a user lacks; the normal ones serve.
-void advise_large_pages(char*, std::size_t) {}
+char* allocate_large_buffer(std::size_t size) { return new char[size]; }
+void free_large_buffer(char* data, std::size_t) { delete[] data; }
 
 }  // namespace sorrel::platform
