@@ -3,7 +3,8 @@
 // is 4 MiB of product-log content (names, accounts, addresses, MACs, GUIDs, versions) cut into
 // lines of the length given as the argument, up to one line of 4 MiB; "addresses" is one line of
 // nothing but IPv4 addresses, the case that once took quadratic time, and one of e-mail addresses
-// and profile paths. Best of three rounds, taken
+// and profile paths; "new people" is lines that each name a person met nowhere before, so that
+// every text teaches names (once quadratic too: each rebuilt the matcher of all names). Best of three rounds, taken
 // in turn, in processor time: on a shared machine wall time says more about the neighbours than
 // about the redactor, which runs on one thread.
 #include <benchmark/benchmark.h>
@@ -54,6 +55,19 @@ std::string mails_and_profiles(std::size_t bytes) {
     text += i % 2 == 0 ? person + "@contoso.com " : "C:\\Users\\" + person + "; ";
   }
   return text;
+}
+
+// Lines of product log, each naming a person seen nowhere before: every line teaches names.
+std::vector<std::string> lines_of_new_people(std::size_t bytes) {
+  std::vector<std::string> lines;
+  std::size_t total = 0;
+  for (std::size_t i = 0; total < bytes; ++i) {
+    const std::string person = "user" + std::to_string(i);
+    lines.push_back("12/15/26 23:41:44 [4136](7344) [Info] Second factor approved for " + person +
+                    "@contoso.com, profile C:\\Users\\" + person + "\n");
+    total += lines.back().size();
+  }
+  return lines;
 }
 
 std::vector<std::string> lines_of(const std::string& text, std::size_t length) {
@@ -116,6 +130,11 @@ void BM_RedactOneLineOfMailsAndProfiles(benchmark::State& state) {
   run(state, {text});
 }
 
+void BM_RedactLinesOfNewPeople(benchmark::State& state) {
+  static const std::vector<std::string> lines = lines_of_new_people(kTextBytes);
+  run(state, lines);
+}
+
 BENCHMARK(BM_RedactLogLines)
     ->Arg(120)
     ->Arg(4096)
@@ -125,6 +144,7 @@ BENCHMARK(BM_RedactLogLines)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_RedactOneLineOfAddresses)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_RedactLinesOfNewPeople)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_RedactOneLineOfMailsAndProfiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
