@@ -85,11 +85,14 @@ double seconds_of(const auto& work) {
 void run(benchmark::State& state, const std::vector<std::string>& lines) {
   double scan = 1e9;
   double redact = 1e9;
+  // The pass folds into one buffer kept from text to text, as the redactor keeps its own: a
+  // fresh buffer per text would time the allocator and the kernel's page faults, not the pass.
+  sorrel::FoldedText folded;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
       scan = std::min(scan, seconds_of([&] {
                         for (const std::string& line : lines) {
-                          const sorrel::FoldedText folded = sorrel::fold_text(line);
+                          sorrel::fold_text(line, folded);
                           benchmark::DoNotOptimize(folded.folded.data());
                         }
                       }));
