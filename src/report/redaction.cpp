@@ -70,6 +70,7 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
                   !kept && is_common_word(key),
                   is_word_character(first_character(original)),
                   is_word_character(last_character(original))};
+  name_bytes_ += key.size();
   literal_index_.emplace(key, literals_.size());
   literals_.push_back(std::move(literal));
 }
@@ -117,6 +118,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   // the names known so far. Names learned from this text's shapes take a second pass, which
   // a text gets only the first time it tells a name.
   update_matchers_locked();
+  scanned_since_merge_ += text.size();
   classify_and_match_locked(text);
   if (!shapes_) shapes_ = std::make_unique<std::vector<IdentityMatch>>();
   shapes::find_shapes(text, lowered_, *marks_, *shapes_);

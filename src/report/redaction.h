@@ -109,6 +109,8 @@ class Redactor {
   };
   std::vector<Level> levels_;
   std::unique_ptr<LiteralMatcher> no_names_;
+  std::size_t name_bytes_ = 0;           // of all names, folded
+  std::size_t scanned_since_merge_ = 0;  // bytes of text since the levels were last one
   // A change to a name already known makes every level stale.
   bool matcher_stale_ = true;
   TokenTable tokens_;

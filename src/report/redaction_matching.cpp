@@ -22,8 +22,11 @@ std::unique_ptr<LiteralMatcher> Redactor::build_matcher_locked(std::size_t first
 }
 
 void Redactor::update_matchers_locked() {
-  if (matcher_stale_) {
+  // Every level costs a pass over each text: all become one once the texts read since the last
+  // time they did pay for building it (a name's byte costs tens of a text's).
+  if (matcher_stale_ || (levels_.size() > 1 && scanned_since_merge_ >= 32 * name_bytes_)) {
     levels_.clear();
+    scanned_since_merge_ = 0;
     matcher_stale_ = false;
   }
   const std::size_t built = levels_.empty() ? 0 : levels_.back().end;
