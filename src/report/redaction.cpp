@@ -76,11 +76,12 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
 }
 
 void Redactor::sort_spans_locked() {
-  // By start, the longest first. Each finder gives its spans in order, so a few sorted runs are
-  // merged rather than all sorted.
+  // By start, the longest first, a shape before a name. Each finder gives its spans in order, so
+  // a few sorted runs are merged rather than all sorted.
   const auto before = [](const Span& a, const Span& b) {
     if (a.begin != b.begin) return a.begin < b.begin;
-    return a.end > b.end;
+    if (a.end != b.end) return a.end > b.end;
+    return a.named < b.named;
   };
   std::size_t sorted = std::is_sorted_until(spans_.begin(), spans_.end(), before) - spans_.begin();
   for (int runs = 1; sorted < spans_.size(); ++runs) {
@@ -115,8 +116,8 @@ void Redactor::pick_locked(std::uint8_t role, const std::vector<Span>& higher, s
 
 void Redactor::find_spans_locked(std::string_view text) {
   // One pass lowers the text for the shapes, marks where each shape finder is to look, and finds
-  // the names known so far. Names learned from this text's shapes take a second pass, which
-  // a text gets only the first time it tells a name.
+  // the names known so far. Names learned from this text's shapes take a second pass, over those
+  // names only, which a text gets only the first time it tells a name.
   update_matchers_locked();
   scanned_since_merge_ += text.size();
   classify_and_match_locked(text);
@@ -133,7 +134,7 @@ void Redactor::find_spans_locked(std::string_view text) {
     if (after != removed_.end() && after->first < end) return true;
     return after != removed_.begin() && std::prev(after)->second > begin;
   };
-  spans_.clear();
+  // After the names the first pass found, in spans_ already.
   const std::size_t known = literals_.size();
   for (const IdentityMatch& match : *shapes_) {
     if (match.learn && !inside_removed(match.begin, match.end)) {
@@ -157,7 +158,6 @@ void Redactor::find_spans_locked(std::string_view text) {
     if (taught) match_locked(*taught, text, nullptr);
     if ((levels_.empty() ? 0 : levels_.back().end) == known) add_level_locked(std::move(taught));
   }
-  spans_.insert(spans_.end(), literal_spans_.begin(), literal_spans_.end());
   sort_spans_locked();
   // Removed first, then kept, then identities; within each the earliest, then the longest.
   pick_locked(0, {}, &removed_spans_);

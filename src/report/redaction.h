@@ -63,6 +63,7 @@ class Redactor {
     IdentityKind kind;
     std::uint8_t role;    // 0 removed, 1 kept, 2 identity
     bool chosen = false;  // acted on: removed or replaced
+    bool named = false;   // found as a known name; a shape of the same extent comes first
   };
   struct Literal {
     std::string original;
@@ -75,9 +76,9 @@ class Redactor {
   };
   // The spans found in `text`, in text order, into spans_; those to act on are marked chosen.
   void find_spans_locked(std::string_view text);
-  // Lowers and marks `text` into lowered_ and marks_, and finds the names into literal_spans_.
+  // Lowers and marks `text` into lowered_ and marks_, and finds the names into spans_ (replaced).
   void classify_and_match_locked(std::string_view text);
-  // Adds the names of `matcher` in `text` (lowered into lowered_) to literal_spans_, and marks
+  // Adds the names of `matcher` in `text` (lowered into lowered_) to spans_, and marks
   // the text on the way when `marks` is given.
   void match_locked(const LiteralMatcher& matcher, std::string_view text, shapes::Marks* marks);
   // A matcher of the names of literals_[first, last), or null when there are none.
@@ -121,7 +122,6 @@ class Redactor {
   std::unique_ptr<shapes::Marks> marks_;
   std::vector<std::pair<std::size_t, std::size_t>> removed_;
   std::vector<Span> spans_;
-  std::vector<Span> literal_spans_;
   std::vector<Span> removed_spans_;
   std::vector<Span> candidates_;
   std::vector<Span> kept_spans_;

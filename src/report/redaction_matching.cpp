@@ -52,7 +52,7 @@ void Redactor::add_level_locked(std::unique_ptr<LiteralMatcher> matcher) {
 void Redactor::classify_and_match_locked(std::string_view text) {
   if (!marks_) marks_ = std::make_unique<shapes::Marks>();
   shapes::clear_marks(*marks_);
-  literal_spans_.clear();
+  spans_.clear();
   lowered_.resize(text.size());
   shapes::lower_ascii(text, lowered_.data());
   // The largest matcher runs in the pass that marks the text.
@@ -72,7 +72,7 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
     const Literal& literal = literals_[static_cast<std::size_t>(id)];
     if (literal.word_start && word_before(text, begin)) return;
     if (literal.word_end && word_after(text, end)) return;
-    literal_spans_.push_back({begin, end, literal.kind, static_cast<std::uint8_t>(literal.kept ? 1 : 2)});
+    spans_.push_back({begin, end, literal.kind, static_cast<std::uint8_t>(literal.kept ? 1 : 2), false, true});
   };
   // The text is folded (ASCII letters lowered, other characters folded in full) and matched on the
   // way; where each folded byte came from is kept only as far back as the longest name reaches.

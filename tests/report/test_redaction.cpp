@@ -164,6 +164,22 @@ TEST(Redactor, NamesTaughtTextByTextAreFoundInEveryLaterText) {
   EXPECT_EQ(redactor.redact("api.example person7"), "host-1 user-8");
 }
 
+// A known name where a shape shows the same text: the shape, which knows what the text is there,
+// gives the token its kind, however many kinds of span the text holds.
+TEST(Redactor, WhereAShapeCoversAKnownNameTheShapeGivesTheKind) {
+  Redactor redactor;
+  redactor.add_identity(IdentityKind::domain, "CORP");
+  EXPECT_EQ(redactor.redact("Hostname: CORP"), "Hostname: host-1");
+  // Spans of many finders and names in one text, so they come in more runs than are merged.
+  std::string text =
+      "Hostname: CORP, CORP\\kwagner, C:\\Users\\kwagner, kwagner@corp.example, 10.1.2.3, "
+      "S-1-5-21-1-2-3-1001, 3C-A6-2F-11-8E-D4, fe80::1, SSID: Corp, Owner: kwagner";
+  for (int i = 0; i < 20; ++i) text += ", user" + std::to_string(i) + "@corp.example";
+  text += "; Hostname: CORP";
+  const std::string out = redactor.redact(text);
+  EXPECT_EQ(out.rfind("; Hostname: host-1"), out.size() - std::string("; Hostname: host-1").size()) << out;
+}
+
 // Names in any script and letter case, composed or not, as whole words by Unicode classes.
 // Also with names too many for the matcher's dense table, which then steps its trie.
 TEST(Redactor, MatchesNamesInAnyScriptAndCase) {
