@@ -86,7 +86,7 @@ class Redactor {
   // Brings the matchers up to literals_.
   void update_matchers_locked();
   // Adds the level of the names from the last level's end to literals_'s, whose matcher is
-  // `matcher`, and merges levels as they grow.
+  // `matcher`; update_matchers_locked merges levels as they grow.
   void add_level_locked(std::unique_ptr<LiteralMatcher> matcher);
   void sort_spans_locked();
   // Marks the spans of `role` that overlap neither one picked before nor one of `higher`, and

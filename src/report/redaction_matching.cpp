@@ -31,13 +31,9 @@ void Redactor::update_matchers_locked() {
   }
   const std::size_t built = levels_.empty() ? 0 : levels_.back().end;
   if (literals_.size() > built) add_level_locked(build_matcher_locked(built, literals_.size()));
-}
-
-void Redactor::add_level_locked(std::unique_ptr<LiteralMatcher> matcher) {
   // Levels of falling size, merged as a binary counter carries: a text that teaches a name builds
   // a small matcher, a name takes part in a logarithmic number of rebuilds, and a text meets a
-  // logarithmic number of levels.
-  levels_.push_back({literals_.size(), std::move(matcher)});
+  // logarithmic number of levels. Merged here rather than when added: a last text costs none.
   while (levels_.size() >= 2) {
     const std::size_t count = levels_.size();
     const std::size_t first = count >= 3 ? levels_[count - 3].end : 0;
@@ -47,6 +43,10 @@ void Redactor::add_level_locked(std::unique_ptr<LiteralMatcher> matcher) {
     levels_.pop_back();
     levels_.back() = {last, build_matcher_locked(first, last)};
   }
+}
+
+void Redactor::add_level_locked(std::unique_ptr<LiteralMatcher> matcher) {
+  levels_.push_back({literals_.size(), std::move(matcher)});
 }
 
 void Redactor::classify_and_match_locked(std::string_view text) {
