@@ -3,7 +3,8 @@
 // is 4 MiB of product-log content (names, accounts, addresses, MACs, GUIDs, versions) cut into
 // lines of the length given as the argument, up to one line of 4 MiB; "addresses" is one line of
 // nothing but IPv4 addresses, the case that once took quadratic time, and one of e-mail addresses
-// and profile paths. Best of three rounds, taken
+// and profile paths; "new people" is lines that each name a person met nowhere before, so that
+// every text teaches names (once quadratic too: each rebuilt the matcher of all names). Best of three rounds, taken
 // in turn, in processor time: on a shared machine wall time says more about the neighbours than
 // about the redactor, which runs on one thread.
 #include <benchmark/benchmark.h>
@@ -56,6 +57,19 @@ std::string mails_and_profiles(std::size_t bytes) {
   return text;
 }
 
+// Lines of product log, each naming a person seen nowhere before: every line teaches names.
+std::vector<std::string> lines_of_new_people(std::size_t bytes) {
+  std::vector<std::string> lines;
+  std::size_t total = 0;
+  for (std::size_t i = 0; total < bytes; ++i) {
+    const std::string person = "user" + std::to_string(i);
+    lines.push_back("12/15/26 23:41:44 [4136](7344) [Info] Second factor approved for " + person +
+                    "@contoso.com, profile C:\\Users\\" + person + "\n");
+    total += lines.back().size();
+  }
+  return lines;
+}
+
 std::vector<std::string> lines_of(const std::string& text, std::size_t length) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size(); at += length) lines.push_back(text.substr(at, length));
@@ -71,11 +85,14 @@ double seconds_of(const auto& work) {
 void run(benchmark::State& state, const std::vector<std::string>& lines) {
   double scan = 1e9;
   double redact = 1e9;
+  // The pass folds into one buffer kept from text to text, as the redactor keeps its own: a
+  // fresh buffer per text would time the allocator and the kernel's page faults, not the pass.
+  sorrel::FoldedText folded;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
       scan = std::min(scan, seconds_of([&] {
                         for (const std::string& line : lines) {
-                          const sorrel::FoldedText folded = sorrel::fold_text(line);
+                          sorrel::fold_text(line, folded);
                           benchmark::DoNotOptimize(folded.folded.data());
                         }
                       }));
@@ -116,6 +133,11 @@ void BM_RedactOneLineOfMailsAndProfiles(benchmark::State& state) {
   run(state, {text});
 }
 
+void BM_RedactLinesOfNewPeople(benchmark::State& state) {
+  static const std::vector<std::string> lines = lines_of_new_people(kTextBytes);
+  run(state, lines);
+}
+
 BENCHMARK(BM_RedactLogLines)
     ->Arg(120)
     ->Arg(4096)
@@ -125,6 +147,7 @@ BENCHMARK(BM_RedactLogLines)
     ->Iterations(1)
     ->UseManualTime();
 BENCHMARK(BM_RedactOneLineOfAddresses)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_RedactLinesOfNewPeople)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_RedactOneLineOfMailsAndProfiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

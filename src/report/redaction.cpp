@@ -70,17 +70,18 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
                   !kept && is_common_word(key),
                   is_word_character(first_character(original)),
                   is_word_character(last_character(original))};
+  name_bytes_ += key.size();
   literal_index_.emplace(key, literals_.size());
   literals_.push_back(std::move(literal));
-  matcher_stale_ = true;
 }
 
 void Redactor::sort_spans_locked() {
-  // By start, the longest first. Each finder gives its spans in order, so a few sorted runs are
-  // merged rather than all sorted.
+  // By start, the longest first, a shape before a name. Each finder gives its spans in order, so
+  // a few sorted runs are merged rather than all sorted.
   const auto before = [](const Span& a, const Span& b) {
     if (a.begin != b.begin) return a.begin < b.begin;
-    return a.end > b.end;
+    if (a.end != b.end) return a.end > b.end;
+    return a.named < b.named;
   };
   std::size_t sorted = std::is_sorted_until(spans_.begin(), spans_.end(), before) - spans_.begin();
   for (int runs = 1; sorted < spans_.size(); ++runs) {
@@ -113,107 +114,12 @@ void Redactor::pick_locked(std::uint8_t role, const std::vector<Span>& higher, s
   }
 }
 
-void Redactor::rebuild_matcher_locked() {
-  std::vector<std::string> names;
-  std::vector<int> ids;
-  for (std::size_t i = 0; i < literals_.size(); ++i) {
-    if (literals_[i].common) continue;  // only where a shape shows it as the identity
-    names.push_back(literals_[i].folded);
-    ids.push_back(static_cast<int>(i));
-  }
-  matcher_ = std::make_unique<LiteralMatcher>(names, ids);
-  matcher_stale_ = false;
-}
-
-void Redactor::classify_and_match_locked(std::string_view text) {
-  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
-  shapes::Marks& marks = *marks_;
-  shapes::clear_marks(marks);
-  literal_spans_.clear();
-  lowered_.resize(text.size());
-  shapes::lower_ascii(text, lowered_.data());
-  const auto found = [this, text](int id, std::size_t begin, std::size_t end) {
-    const Literal& literal = literals_[static_cast<std::size_t>(id)];
-    if (literal.word_start && word_before(text, begin)) return;
-    if (literal.word_end && word_after(text, end)) return;
-    literal_spans_.push_back({begin, end, literal.kind, static_cast<std::uint8_t>(literal.kept ? 1 : 2)});
-  };
-  // The text is folded (ASCII letters lowered, other characters folded in full) and matched on the
-  // way; where each folded byte came from is kept only as far back as the longest name reaches.
-  const LiteralMatcher& matcher = *matcher_;
-  const LiteralMatcher::Dense dense = matcher.dense();
-  std::size_t window = 2;
-  while (window < matcher.longest() + 2) window *= 2;
-  origins_.assign(window, 0);
-  std::size_t* const origins = origins_.data();
-  const std::size_t mask = window - 1;
-  // Names that end in `reached` with folded byte `last`, whose character ends before `end`; a
-  // name starts only where a character's folding starts.
-  const auto ends = [&found, &matcher, origins, mask](int reached, std::size_t last, std::size_t end) {
-    matcher.ends_at(reached, [&](int id, std::size_t size) {
-      const std::size_t begin = last + 1 - size;
-      if (begin > 0 && origins[begin & mask] == origins[(begin - 1) & mask]) return;
-      found(id, origins[begin & mask], end);
-    });
-  };
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.data());
-  // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
-  // `reached()` is the state then.
-  const auto pass = [&](auto step, auto reached) {
-    std::size_t folded_at = 0;  // bytes of the folded text so far
-    unsigned char before = 0;
-    char folded_bytes[kMaxFoldedCharacter];
-    for (std::size_t at = 0; at < text.size();) {
-      const unsigned char c = bytes[at];
-      if (c < 0x80) {
-        origins[folded_at & mask] = at;
-        if (step(lowered[at])) ends(reached(), folded_at, at + 1);
-        ++folded_at;
-        shapes::mark_byte(marks, at, c, before);
-        ++at;
-        continue;
-      }
-      std::size_t length = 1;
-      const std::size_t count = fold_character(text, at, folded_bytes, length);
-      for (std::size_t i = 0; i < count; ++i, ++folded_at) {
-        origins[folded_at & mask] = at;
-        // A name ends only where a character's folding ends.
-        if (step(static_cast<unsigned char>(folded_bytes[i])) && i + 1 == count) {
-          ends(reached(), folded_at, at + length);
-        }
-      }
-      before = 0;
-      at += length;
-    }
-  };
-  if (dense.table != nullptr) {
-    const std::uint32_t* const table = dense.table;
-    const std::uint16_t* const classes = dense.classes;
-    std::uint32_t row = 0;
-    pass(
-        [&row, table, classes](unsigned char c) {
-          const std::uint32_t entry = table[row + classes[c]];
-          row = entry >> 1;
-          return (entry & 1) != 0;
-        },
-        [&row, &dense] { return static_cast<int>(row / dense.width); });
-  } else {
-    int state = 0;
-    pass(
-        [&state, &matcher](unsigned char c) {
-          state = matcher.step(state, c);
-          return matcher.has_output(state);
-        },
-        [&state] { return state; });
-  }
-}
-
 void Redactor::find_spans_locked(std::string_view text) {
   // One pass lowers the text for the shapes, marks where each shape finder is to look, and finds
-  // the names known so far. Names learned from this text's shapes take a second pass, which
-  // a text gets only the first time it tells a name.
-  if (matcher_stale_) rebuild_matcher_locked();
+  // the names known so far. Names learned from this text's shapes take a second pass, over those
+  // names only, which a text gets only the first time it tells a name.
+  update_matchers_locked();
+  scanned_since_merge_ += text.size();
   classify_and_match_locked(text);
   if (!shapes_) shapes_ = std::make_unique<std::vector<IdentityMatch>>();
   shapes::find_shapes(text, lowered_, *marks_, *shapes_);
@@ -228,7 +134,8 @@ void Redactor::find_spans_locked(std::string_view text) {
     if (after != removed_.end() && after->first < end) return true;
     return after != removed_.begin() && std::prev(after)->second > begin;
   };
-  spans_.clear();
+  // After the names the first pass found, in spans_ already.
+  const std::size_t known = literals_.size();
   for (const IdentityMatch& match : *shapes_) {
     if (match.learn && !inside_removed(match.begin, match.end)) {
       const std::string_view value = text.substr(match.begin, match.end - match.begin);
@@ -244,11 +151,13 @@ void Redactor::find_spans_locked(std::string_view text) {
       case SpanRole::learn_only: break;
     }
   }
-  if (matcher_stale_) {
-    rebuild_matcher_locked();
-    classify_and_match_locked(text);
+  // The names this text taught: a matcher of their own finds them before where they gave
+  // themselves away; the next text has them in the matchers.
+  if (literals_.size() > known) {
+    std::unique_ptr<LiteralMatcher> taught = build_matcher_locked(known, literals_.size());
+    if (taught) match_locked(*taught, text, nullptr);
+    if ((levels_.empty() ? 0 : levels_.back().end) == known) add_level_locked(std::move(taught));
   }
-  spans_.insert(spans_.end(), literal_spans_.begin(), literal_spans_.end());
   sort_spans_locked();
   // Removed first, then kept, then identities; within each the earliest, then the longest.
   pick_locked(0, {}, &removed_spans_);

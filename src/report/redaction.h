@@ -63,6 +63,7 @@ class Redactor {
     IdentityKind kind;
     std::uint8_t role;    // 0 removed, 1 kept, 2 identity
     bool chosen = false;  // acted on: removed or replaced
+    bool named = false;   // found as a known name; a shape of the same extent comes first
   };
   struct Literal {
     std::string original;
@@ -75,9 +76,18 @@ class Redactor {
   };
   // The spans found in `text`, in text order, into spans_; those to act on are marked chosen.
   void find_spans_locked(std::string_view text);
-  // Lowers and marks `text` into lowered_ and marks_, and finds the names into literal_spans_.
+  // Lowers and marks `text` into lowered_ and marks_, and finds the names into spans_ (replaced).
   void classify_and_match_locked(std::string_view text);
-  void rebuild_matcher_locked();
+  // Adds the names of `matcher` in `text` (lowered into lowered_) to spans_, and marks
+  // the text on the way when `marks` is given.
+  void match_locked(const LiteralMatcher& matcher, std::string_view text, shapes::Marks* marks);
+  // A matcher of the names of literals_[first, last), or null when there are none.
+  std::unique_ptr<LiteralMatcher> build_matcher_locked(std::size_t first, std::size_t last) const;
+  // Brings the matchers up to literals_.
+  void update_matchers_locked();
+  // Adds the level of the names from the last level's end to literals_'s, whose matcher is
+  // `matcher`; update_matchers_locked merges levels as they grow.
+  void add_level_locked(std::unique_ptr<LiteralMatcher> matcher);
   void sort_spans_locked();
   // Marks the spans of `role` that overlap neither one picked before nor one of `higher`, and
   // copies them into `picked` when given.
@@ -92,7 +102,17 @@ class Redactor {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
   std::unordered_set<std::string, TextHash, std::equal_to<>> learned_;  // texts already learned
-  std::unique_ptr<LiteralMatcher> matcher_;                             // rebuilt when literals_ changed
+  // The names in matchers of a few levels, each of literals_ from the level before's end to its
+  // own (null when none of them is matched wherever it stands), the first the largest.
+  struct Level {
+    std::size_t end;
+    std::unique_ptr<LiteralMatcher> matcher;
+  };
+  std::vector<Level> levels_;
+  std::unique_ptr<LiteralMatcher> no_names_;
+  std::size_t name_bytes_ = 0;           // of all names, folded
+  std::size_t scanned_since_merge_ = 0;  // bytes of text since the levels were last one
+  // A change to a name already known makes every level stale.
   bool matcher_stale_ = true;
   TokenTable tokens_;
   // Kept from one text to the next, so a text of one short line allocates next to nothing.
@@ -102,7 +122,6 @@ class Redactor {
   std::unique_ptr<shapes::Marks> marks_;
   std::vector<std::pair<std::size_t, std::size_t>> removed_;
   std::vector<Span> spans_;
-  std::vector<Span> literal_spans_;
   std::vector<Span> removed_spans_;
   std::vector<Span> candidates_;
   std::vector<Span> kept_spans_;

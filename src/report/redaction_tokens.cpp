@@ -107,23 +107,27 @@ void normalise_value(IdentityKind kind, std::string_view value, std::string& key
 }
 
 std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {
+  // A slot holds the entry's index and the top of its hash, so a probe past other values reads
+  // no entry.
   const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFF};
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t index = slots_[slot];
-    if (index == 0) return slot;
-    const Entry& entry = entries_[index - 1];
+    const std::uint64_t held = slots_[slot];
+    if (held == 0) return slot;
+    if ((held & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
+    const Entry& entry = entries_[(held & 0xFFFFFFFF) - 1];
     if (entry.hash == hash && std::string_view(keys_).substr(entry.key_at, entry.key_size) == key) return slot;
   }
 }
 
 void TokenTable::grow() {
-  std::vector<std::uint32_t> old = std::move(slots_);
+  std::vector<std::uint64_t> old = std::move(slots_);
   slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     std::size_t slot = entries_[i].hash & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    slots_[slot] = slot_value(entries_[i].hash, i);
   }
 }
 
@@ -137,9 +141,9 @@ void TokenTable::append_token(IdentityKind kind, std::string_view value, std::st
                         static_cast<std::uint32_t>(value.size()), ++counters_[static_cast<std::size_t>(kind)], kind});
     keys_ += key_;
     values_ += value;
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    slots_[slot] = slot_value(hash, entries_.size() - 1);
   }
-  const Entry& entry = entries_[slots_[slot] - 1];
+  const Entry& entry = entries_[(slots_[slot] & 0xFFFFFFFF) - 1];
   out += identity_kind_name(entry.kind);
   out += '-';
   char number[12];
@@ -150,7 +154,7 @@ std::string TokenTable::token_of(IdentityKind kind, std::string_view value) cons
   if (slots_.empty()) return {};
   std::string key;
   normalise_value(kind, value, key);
-  const std::uint32_t index = slots_[slot_of(key, std::hash<std::string_view>{}(key))];
+  const std::uint64_t index = slots_[slot_of(key, std::hash<std::string_view>{}(key))] & 0xFFFFFFFF;
   if (index == 0) return {};
   std::string token;
   const Entry& entry = entries_[index - 1];

@@ -42,7 +42,11 @@ class TokenTable {
   std::string keys_;    // normalised values, one after another
   std::string values_;  // the values as first seen
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free
+  // Entry index + 1 in the low half, the hash's high half above; 0 is free.
+  std::vector<std::uint64_t> slots_;
+  static std::uint64_t slot_value(std::uint64_t hash, std::size_t index) {
+    return (hash & ~std::uint64_t{0xFFFFFFFF}) | (index + 1);
+  }
   std::array<std::uint32_t, 10> counters_{};
   std::string key_;  // scratch
 };

@@ -100,7 +100,24 @@ void fold_text(std::string_view text, FoldedText& out) {
   out.origin.push_back(static_cast<std::uint32_t>(text.size()));
 }
 
-std::string folded(std::string_view text) { return fold_text(text).folded; }
+std::string folded(std::string_view text) {
+  // Without the origins fold_text keeps: names are folded one by one, often.
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
+      ++at;
+      continue;
+    }
+    char folded_bytes[kMaxFoldedCharacter];
+    std::size_t length = 0;
+    out.append(folded_bytes, fold_character(text, at, folded_bytes, length));
+    at += length;
+  }
+  return out;
+}
 
 char32_t first_character(std::string_view text) {
   if (text.empty()) return 0;

@@ -136,6 +136,50 @@ TEST(Redactor, NamesLearnedLateAreReplacedEverywhereAfterALearningPass) {
   EXPECT_EQ(redactor.redact("FABRIKAM is the company"), "domain-1 is the company");
 }
 
+// Texts that teach names one after another, as the product log does when redacted without a
+// learning pass: each name is found from the text that taught it on (and before where it gave
+// itself away there), whichever of the matchers the redactor has merged it into by then.
+TEST(Redactor, NamesTaughtTextByTextAreFoundInEveryLaterText) {
+  Redactor redactor({"api.example"});
+  constexpr int kPeople = 300;
+  for (int i = 0; i < kPeople; ++i) {
+    const std::string person = "person" + std::to_string(i);
+    const std::string out = redactor.redact("profile of " + person + ": C:\\Users\\" + person + "\\Desktop");
+    ASSERT_EQ(out,
+              "profile of user-" + std::to_string(i + 1) + ": C:\\Users\\user-" + std::to_string(i + 1) + "\\Desktop");
+    // Every name taught so far, in a text that shows none of them by its shape.
+    if (i % 37 == 0 || i == kPeople - 1) {
+      std::string roll;
+      std::string expected;
+      for (int j = 0; j <= i; ++j) {
+        roll += "PERSON" + std::to_string(j) + " ";
+        expected += "user-" + std::to_string(j + 1) + " ";
+      }
+      ASSERT_EQ(redactor.redact(roll), expected) << "after " << i + 1 << " people";
+    }
+  }
+  // A kept text given later as an identity is replaced from then on, wherever it was learned.
+  EXPECT_EQ(redactor.redact("api.example person7"), "api.example user-8");
+  redactor.add_identity(IdentityKind::host, "api.example");
+  EXPECT_EQ(redactor.redact("api.example person7"), "host-1 user-8");
+}
+
+// A known name where a shape shows the same text: the shape, which knows what the text is there,
+// gives the token its kind, however many kinds of span the text holds.
+TEST(Redactor, WhereAShapeCoversAKnownNameTheShapeGivesTheKind) {
+  Redactor redactor;
+  redactor.add_identity(IdentityKind::domain, "CORP");
+  EXPECT_EQ(redactor.redact("Hostname: CORP"), "Hostname: host-1");
+  // Spans of many finders and names in one text, so they come in more runs than are merged.
+  std::string text =
+      "Hostname: CORP, CORP\\kwagner, C:\\Users\\kwagner, kwagner@corp.example, 10.1.2.3, "
+      "S-1-5-21-1-2-3-1001, 3C-A6-2F-11-8E-D4, fe80::1, SSID: Corp, Owner: kwagner";
+  for (int i = 0; i < 20; ++i) text += ", user" + std::to_string(i) + "@corp.example";
+  text += "; Hostname: CORP";
+  const std::string out = redactor.redact(text);
+  EXPECT_EQ(out.rfind("; Hostname: host-1"), out.size() - std::string("; Hostname: host-1").size()) << out;
+}
+
 // Names in any script and letter case, composed or not, as whole words by Unicode classes.
 // Also with names too many for the matcher's dense table, which then steps its trie.
 TEST(Redactor, MatchesNamesInAnyScriptAndCase) {

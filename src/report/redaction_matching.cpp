@@ -1,0 +1,155 @@
+// Finding the known names in a text: the redactor's matchers, and the pass that runs one of them
+// over the text while folding it.
+#include <algorithm>
+
+#include "report/literal_matcher.h"
+#include "report/redaction.h"
+#include "report/redaction_scan.h"
+#include "report/unicode_text.h"
+
+namespace sorrel {
+
+std::unique_ptr<LiteralMatcher> Redactor::build_matcher_locked(std::size_t first, std::size_t last) const {
+  std::vector<std::string> names;
+  std::vector<int> ids;
+  for (std::size_t i = first; i < last; ++i) {
+    if (literals_[i].common) continue;  // only where a shape shows it as the identity
+    names.push_back(literals_[i].folded);
+    ids.push_back(static_cast<int>(i));
+  }
+  if (names.empty()) return nullptr;
+  return std::make_unique<LiteralMatcher>(names, ids);
+}
+
+void Redactor::update_matchers_locked() {
+  // Every level costs a pass over each text: all become one once the texts read since the last
+  // time they did pay for building it (a name's byte costs tens of a text's).
+  if (matcher_stale_ || (levels_.size() > 1 && scanned_since_merge_ >= 32 * name_bytes_)) {
+    levels_.clear();
+    scanned_since_merge_ = 0;
+    matcher_stale_ = false;
+  }
+  const std::size_t built = levels_.empty() ? 0 : levels_.back().end;
+  if (literals_.size() > built) add_level_locked(build_matcher_locked(built, literals_.size()));
+  // Levels of falling size, merged as a binary counter carries: a text that teaches a name builds
+  // a small matcher, a name takes part in a logarithmic number of rebuilds, and a text meets a
+  // logarithmic number of levels. Merged here rather than when added: a last text costs none.
+  while (levels_.size() >= 2) {
+    const std::size_t count = levels_.size();
+    const std::size_t first = count >= 3 ? levels_[count - 3].end : 0;
+    const std::size_t middle = levels_[count - 2].end;
+    const std::size_t last = levels_[count - 1].end;
+    if (last - middle < middle - first) break;
+    levels_.pop_back();
+    levels_.back() = {last, build_matcher_locked(first, last)};
+  }
+}
+
+void Redactor::add_level_locked(std::unique_ptr<LiteralMatcher> matcher) {
+  levels_.push_back({literals_.size(), std::move(matcher)});
+}
+
+void Redactor::classify_and_match_locked(std::string_view text) {
+  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
+  shapes::clear_marks(*marks_);
+  spans_.clear();
+  lowered_.resize(text.size());
+  shapes::lower_ascii(text, lowered_.data());
+  // The largest matcher runs in the pass that marks the text.
+  if (levels_.empty() || !levels_.front().matcher) {
+    if (!no_names_) no_names_ = std::make_unique<LiteralMatcher>(std::vector<std::string>{}, std::vector<int>{});
+    match_locked(*no_names_, text, marks_.get());
+  } else {
+    match_locked(*levels_.front().matcher, text, marks_.get());
+  }
+  for (std::size_t i = 1; i < levels_.size(); ++i) {
+    if (levels_[i].matcher) match_locked(*levels_[i].matcher, text, nullptr);
+  }
+}
+
+void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text, shapes::Marks* marks) {
+  const auto found = [this, text](int id, std::size_t begin, std::size_t end) {
+    const Literal& literal = literals_[static_cast<std::size_t>(id)];
+    if (literal.word_start && word_before(text, begin)) return;
+    if (literal.word_end && word_after(text, end)) return;
+    spans_.push_back({begin, end, literal.kind, static_cast<std::uint8_t>(literal.kept ? 1 : 2), false, true});
+  };
+  // The text is folded (ASCII letters lowered, other characters folded in full) and matched on the
+  // way; where each folded byte came from is kept only as far back as the longest name reaches.
+  const LiteralMatcher::Dense dense = matcher.dense();
+  std::size_t window = 2;
+  while (window < matcher.longest() + 2) window *= 2;
+  origins_.assign(window, 0);
+  std::size_t* const origins = origins_.data();
+  const std::size_t mask = window - 1;
+  // Names that end in `reached` with folded byte `last`, whose character ends before `end`; a
+  // name starts only where a character's folding starts.
+  const auto ends = [&found, &matcher, origins, mask](int reached, std::size_t last, std::size_t end) {
+    matcher.ends_at(reached, [&](int id, std::size_t size) {
+      const std::size_t begin = last + 1 - size;
+      if (begin > 0 && origins[begin & mask] == origins[(begin - 1) & mask]) return;
+      found(id, origins[begin & mask], end);
+    });
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.data());
+  // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
+  // `reached()` is the state then. Marks are taken on the way when asked for.
+  const auto pass = [&](auto step, auto reached, auto marking) {
+    constexpr bool kMark = decltype(marking)::value;
+    std::size_t folded_at = 0;  // bytes of the folded text so far
+    unsigned char before = 0;
+    char folded_bytes[kMaxFoldedCharacter];
+    for (std::size_t at = 0; at < text.size();) {
+      const unsigned char c = bytes[at];
+      if (c < 0x80) {
+        origins[folded_at & mask] = at;
+        if (step(lowered[at])) ends(reached(), folded_at, at + 1);
+        ++folded_at;
+        if constexpr (kMark) shapes::mark_byte(*marks, at, c, before);
+        ++at;
+        continue;
+      }
+      std::size_t length = 1;
+      const std::size_t count = fold_character(text, at, folded_bytes, length);
+      for (std::size_t i = 0; i < count; ++i, ++folded_at) {
+        origins[folded_at & mask] = at;
+        // A name ends only where a character's folding ends.
+        if (step(static_cast<unsigned char>(folded_bytes[i])) && i + 1 == count) {
+          ends(reached(), folded_at, at + length);
+        }
+      }
+      before = 0;
+      at += length;
+    }
+  };
+  const auto run = [&](auto step, auto reached) {
+    if (marks != nullptr) {
+      pass(step, reached, std::true_type{});
+    } else {
+      pass(step, reached, std::false_type{});
+    }
+  };
+  if (dense.table != nullptr) {
+    const std::uint32_t* const table = dense.table;
+    const std::uint16_t* const classes = dense.classes;
+    std::uint32_t row = 0;
+    run(
+        [&row, table, classes](unsigned char c) {
+          const std::uint32_t entry = table[row + classes[c]];
+          row = entry >> 1;
+          return (entry & 1) != 0;
+        },
+        [&row, &dense] { return static_cast<int>(row / dense.width); });
+  } else {
+    int state = 0;
+    run(
+        [&state, &matcher](unsigned char c) {
+          state = matcher.step(state, c);
+          return matcher.has_output(state);
+        },
+        [&state] { return state; });
+  }
+}
+
+}  // namespace sorrel
