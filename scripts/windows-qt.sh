@@ -11,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 toolchain="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake"
+unity_rules=("$PWD/cmake/qt-windows-unity.cmake" "$PWD/scripts/lib/unity-leaks.awk")
 
 scripts/install-packages.sh cmake ninja-build dpkg-dev patch g++-mingw-w64-x86-64-posix qt6-base-dev \
   qt6-base-dev-tools
@@ -31,10 +32,13 @@ multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-mu
 # the stock dialogs it does not open, Markdown, undo). QMainWindow stays: Widgets' compatibility
 # source includes its tool and menu bars whatever the features say. Qt forces -O3 on Core and Gui; -O2, as
 # for the rest of Qt, builds them much quicker for a window whose heavy work is our own code.
+# Sources are compiled in batches of eight, each batch parsing Qt's headers once; what cannot share a
+# batch is kept apart (cmake/qt-windows-unity.cmake).
 options=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
   -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
   "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
   -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF
@@ -58,7 +62,7 @@ options=(
 compiler="$(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
 # Our fixes to Qt's source, applied in name order.
 patches=(scripts/qt-patches/*.patch)
-key="$(printf '%s\n' "$qt_version" "${options[@]}" "$compiler" "$(cat "$toolchain" "${patches[@]}")" |
+key="$(printf '%s\n' "$qt_version" "${options[@]}" "$compiler" "$(cat "$toolchain" "${patches[@]}" "${unity_rules[@]}")" |
   sha256sum | cut -c1-12)"
 
 cache="${SORREL_WINDOWS_CACHE:-/var/cache/sorrel-support-tool}"
@@ -82,7 +86,7 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-echo "windows-qt: building Qt $qt_version for mingw-w64 into $prefix (about 40 minutes on 2 cores)" >&2
+echo "windows-qt: building Qt $qt_version for mingw-w64 into $prefix (about 20 minutes on 2 cores)" >&2
 started=$SECONDS
 rm -rf "$prefix"
 work="$cache/qt6-mingw-work"
@@ -99,12 +103,22 @@ else
   for patch_file in "${patches[@]}"; do
     patch -d "$source_dir" -p1 --forward --quiet <"$patch_file" >&2
   done
+  # Sources whose macros could reach into the next source of a batch are compiled alone.
+  find "$source_dir/src" -name '*.cpp' -print0 | sort -z | xargs -0 awk -f "${unity_rules[1]}" \
+    >"$work/unity-alone.txt"
   cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_PROJECT_INCLUDE="${unity_rules[0]}" -DSORREL_QT_UNITY_ALONE="$work/unity-alone.txt" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
     "${options[@]}" >&2
   echo "$key" >"$work/inputs-key"
 fi
-cmake --build "$work/build" -j"${SORREL_QT_JOBS:-2}" >&2
+cmake --build "$work/build" -j"${SORREL_QT_JOBS:-2}" 2>&1 | tee -a "$work/build.log" >&2
+# A macro that one source of a batch redefines for the next would change that source unseen.
+if grep -E 'warning: "[A-Za-z0-9_]+" redefined' "$work/build.log" >&2; then
+  echo "windows-qt: a macro is redefined within a batch of sources; keep that source apart" \
+    "(cmake/qt-windows-unity.cmake)" >&2
+  exit 1
+fi
 cmake --install "$work/build" >&2
 rm -rf "$work"
 
