@@ -86,7 +86,8 @@ void Redactor::sort_spans_locked() {
   std::size_t sorted = std::is_sorted_until(spans_.begin(), spans_.end(), before) - spans_.begin();
   for (int runs = 1; sorted < spans_.size(); ++runs) {
     if (runs > 16) {
-      std::sort(spans_.begin(), spans_.end(), before);
+      // Stable, as the merges are: shapes of one extent stay in the order they were found.
+      std::stable_sort(spans_.begin(), spans_.end(), before);
       return;
     }
     const auto middle = spans_.begin() + static_cast<std::ptrdiff_t>(sorted);
@@ -100,7 +101,7 @@ void Redactor::sort_spans_locked() {
   }
 }
 
-void Redactor::pick_locked(std::uint8_t role, const std::vector<Span>& higher, std::vector<Span>* picked) {
+void Redactor::pick_locked(std::uint8_t role, const Spans& higher, Spans* picked) {
   if (picked) picked->clear();
   std::size_t next_higher = 0;
   std::size_t last_end = 0;
@@ -121,8 +122,8 @@ void Redactor::find_spans_locked(std::string_view text) {
   update_matchers_locked();
   scanned_since_merge_ += text.size();
   classify_and_match_locked(text);
-  if (!shapes_) shapes_ = std::make_unique<std::vector<IdentityMatch>>();
-  shapes::find_shapes(text, lowered_, *marks_, *shapes_);
+  if (!shapes_) shapes_ = std::make_unique<shapes::Matches>();
+  shapes::find_shapes(text, std::string_view(lowered_.data(), text.size()), *marks_, *shapes_);
   // Credentials first: nothing inside them is learned, so they never reach the map.
   removed_.clear();
   for (const IdentityMatch& match : *shapes_) {
@@ -154,10 +155,15 @@ void Redactor::find_spans_locked(std::string_view text) {
   // The names this text taught: a matcher of their own finds them before where they gave
   // themselves away; the next text has them in the matchers.
   if (literals_.size() > known) {
+    // Those that are one word join the words at once, found below.
+    if (!levels_.empty()) {
+      for (std::size_t i = known; i < literals_.size(); ++i) add_word_locked(i);
+    }
     std::unique_ptr<LiteralMatcher> taught = build_matcher_locked(known, literals_.size());
     if (taught) match_locked(*taught, text, nullptr);
-    if ((levels_.empty() ? 0 : levels_.back().end) == known) add_level_locked(std::move(taught));
+    if ((levels_.empty() ? 0 : levels_.back().end) == known) levels_.push_back({literals_.size(), std::move(taught)});
   }
+  if (!word_names_.empty()) find_words_locked(text);
   sort_spans_locked();
   // Removed first, then kept, then identities; within each the earliest, then the longest.
   pick_locked(0, {}, &removed_spans_);
@@ -192,15 +198,26 @@ void Redactor::find_spans_locked(std::string_view text) {
 
 void Redactor::learn(std::string_view text) {
   std::lock_guard lock(mutex_);
-  for (const IdentityMatch& match : find_shapes(text)) {
+  lower_locked(text);
+  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
+  shapes::mark_text(text, *marks_);
+  if (!shapes_) shapes_ = std::make_unique<shapes::Matches>();
+  shapes::find_shapes(text, std::string_view(lowered_.data(), text.size()), *marks_, *shapes_);
+  for (const IdentityMatch& match : *shapes_) {
     if (match.learn) add_literal_locked(match.kind, text.substr(match.begin, match.end - match.begin), false, true);
   }
 }
 
 std::string Redactor::redact(std::string_view text) {
+  std::string out;
+  redact(text, out);
+  return out;
+}
+
+void Redactor::redact(std::string_view text, std::string& out) {
   std::lock_guard lock(mutex_);
   find_spans_locked(text);
-  std::string out;
+  out.clear();
   out.reserve(text.size());
   std::size_t at = 0;
   for (const Span& span : spans_) {
@@ -214,7 +231,6 @@ std::string Redactor::redact(std::string_view text) {
     at = span.end;
   }
   out.append(text.substr(at));
-  return out;
 }
 
 std::string Redactor::map_text() const {

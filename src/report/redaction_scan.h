@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_buffer.h"
 #include "report/redaction_patterns.h"
 #include "report/unicode_text.h"
 
@@ -47,18 +48,15 @@ inline bool name_in(std::string_view folded_name, std::initializer_list<std::str
 
 // Where the finders look, gathered with the lowering in one pass over the text, so that no finder
 // reads the whole text again. Offsets in ascending order.
+// Large pages back them: a line of megabytes would otherwise fault in every page of them fresh.
 struct Marks {
-  std::vector<std::size_t> address_starts;  // a hexadecimal digit or ":" after no ASCII word byte
-  std::vector<std::size_t> sid_starts;      // "s" or "S" after no ASCII word byte
-  std::vector<std::size_t> punctuation;     // ":" and "="
-  std::vector<std::size_t> at_signs;        // "@"
-  std::vector<std::size_t> slashes;         // "\\" and "/"
-  std::vector<std::size_t> quotes;          // "'" and '"'
+  LargeTable<std::size_t> address_starts;  // a hexadecimal digit or ":" after no ASCII word byte
+  LargeTable<std::size_t> sid_starts;      // "s" or "S" after no ASCII word byte
+  LargeTable<std::size_t> punctuation;     // ":" and "="
+  LargeTable<std::size_t> at_signs;        // "@"
+  LargeTable<std::size_t> slashes;         // "\\" and "/"
+  LargeTable<std::size_t> quotes;          // "'" and '"'
 };
-
-// `text` with its ASCII letters lowered into `lowered` (resized), and its marks (replaced);
-// whether the text is all ASCII.
-bool classify_text(std::string_view text, std::string& lowered, Marks& marks);
 
 // Byte classes of the classifying pass. Starts count only where no ASCII word byte comes before.
 inline constexpr unsigned char kAddressStart = 1;
@@ -88,7 +86,7 @@ inline constexpr std::array<unsigned char, 256> kByteClass = [] {
 }();
 
 inline void clear_marks(Marks& marks) {
-  for (std::vector<std::size_t>* list :
+  for (LargeTable<std::size_t>* list :
        {&marks.address_starts, &marks.sid_starts, &marks.punctuation, &marks.at_signs, &marks.slashes, &marks.quotes}) {
     list->clear();
   }
@@ -132,16 +130,31 @@ inline void mark_byte(Marks& marks, std::size_t at, unsigned char c, unsigned ch
   if ((found & kQuote) != 0) marks.quotes.push_back(at);
 }
 
+// Marks `text` into `marks` (replaced), as a pass that also matches names does on the way.
+inline void mark_text(std::string_view text, Marks& marks) {
+  clear_marks(marks);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  unsigned char before = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (bytes[at] < 0x80) {
+      mark_byte(marks, at, bytes[at], before);
+    } else {
+      before = 0;
+    }
+  }
+}
+
+using Matches = LargeTable<IdentityMatch>;
+
 struct Scan {
   std::string_view text;
   std::string_view lowered;  // ASCII letters lowered, same offsets
   const Marks& marks;
-  std::vector<IdentityMatch>& out;
+  Matches& out;
 };
 
 // find_shapes on a text classified before.
-void find_shapes(std::string_view text, std::string_view lowered, const Marks& marks,
-                 std::vector<IdentityMatch>& found);
+void find_shapes(std::string_view text, std::string_view lowered, const Marks& marks, Matches& found);
 
 // e-mail, UPN and the credentials of URLs and proxy settings (redaction_patterns.cpp)
 void find_url_credentials(Scan& scan);

@@ -116,13 +116,14 @@ std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const 
     if (held == 0) return slot;
     if ((held & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
     const Entry& entry = entries_[(held & 0xFFFFFFFF) - 1];
-    if (entry.hash == hash && std::string_view(keys_).substr(entry.key_at, entry.key_size) == key) return slot;
+    if (entry.hash == hash && std::string_view(keys_.data() + entry.key_at, entry.key_size) == key) return slot;
   }
 }
 
 void TokenTable::grow() {
-  std::vector<std::uint64_t> old = std::move(slots_);
-  slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+  const std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+  slots_.clear();
+  slots_.resize(size, 0);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     std::size_t slot = entries_[i].hash & mask;
@@ -139,8 +140,8 @@ void TokenTable::append_token(IdentityKind kind, std::string_view value, std::st
   if (slots_[slot] == 0) {
     entries_.push_back({hash, keys_.size(), values_.size(), static_cast<std::uint32_t>(key_.size()),
                         static_cast<std::uint32_t>(value.size()), ++counters_[static_cast<std::size_t>(kind)], kind});
-    keys_ += key_;
-    values_ += value;
+    keys_.insert(keys_.end(), key_.begin(), key_.end());
+    values_.insert(values_.end(), value.begin(), value.end());
     slots_[slot] = slot_value(hash, entries_.size() - 1);
   }
   const Entry& entry = entries_[(slots_[slot] & 0xFFFFFFFF) - 1];
@@ -168,7 +169,7 @@ std::string TokenTable::map_text() const {
     text += '-';
     text += std::to_string(entry.number);
     text += '\t';
-    text.append(values_, entry.value_at, entry.value_size);
+    text.append(values_.data() + entry.value_at, entry.value_size);
     text += "\r\n";
   }
   return text;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_buffer.h"
+
 namespace sorrel {
 
 // What a token stands for; the token names the kind ("user-1", "host-1", "ip-3").
@@ -39,11 +41,12 @@ class TokenTable {
   std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
   void grow();
 
-  std::string keys_;    // normalised values, one after another
-  std::string values_;  // the values as first seen
-  std::vector<Entry> entries_;
+  // Large pages back them: a line of 300,000 addresses makes them megabytes.
+  LargeTable<char> keys_;    // normalised values, one after another
+  LargeTable<char> values_;  // the values as first seen
+  LargeTable<Entry> entries_;
   // Entry index + 1 in the low half, the hash's high half above; 0 is free.
-  std::vector<std::uint64_t> slots_;
+  LargeTable<std::uint64_t> slots_;
   static std::uint64_t slot_value(std::uint64_t hash, std::size_t index) {
     return (hash & ~std::uint64_t{0xFFFFFFFF}) | (index + 1);
   }
