@@ -36,4 +36,11 @@ struct LargePageAllocator {
 template <class T>
 using LargeTable = std::vector<T, LargePageAllocator<T>>;
 
+// Room for `count` entries in `table`, taken at once rather than by doubling, each step of which
+// is a fresh copy: room never used is never touched, so it costs address space only.
+template <class T>
+void make_room(LargeTable<T>& table, std::size_t count) {
+  if (table.capacity() < count) table.reserve(count);
+}
+
 }  // namespace sorrel

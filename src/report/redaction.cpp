@@ -220,8 +220,23 @@ void Redactor::redact(std::string_view text, std::string& out) {
   out.clear();
   out.reserve(text.size());
   std::size_t at = 0;
-  for (const Span& span : spans_) {
+  // The table of many values is far larger than the caches: the slot of a value some tokens ahead
+  // is fetched while this one is looked up.
+  constexpr std::size_t kAhead = 8;
+  std::size_t ahead = 0;
+  std::size_t ahead_count = 0;
+  const auto replaced = [](const Span& span) { return span.chosen && span.role == 2; };
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    const Span& span = spans_[i];
     if (!span.chosen || span.role == 1) continue;
+    if (span.role == 2) {
+      for (ahead = std::max(ahead, i + 1); ahead < spans_.size() && ahead_count < kAhead; ++ahead) {
+        if (!replaced(spans_[ahead])) continue;
+        tokens_.prefetch(spans_[ahead].kind, text.substr(spans_[ahead].begin, spans_[ahead].end - spans_[ahead].begin));
+        ++ahead_count;
+      }
+      if (ahead_count > 0) --ahead_count;
+    }
     out.append(text.substr(at, span.begin - at));
     if (span.role == 0) {
       out += "***@";

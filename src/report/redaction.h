@@ -104,7 +104,7 @@ class Redactor {
   void add_literal_locked(IdentityKind kind, std::string_view value, bool kept, bool learned);
 
   mutable std::mutex mutex_;
-  std::vector<Literal> literals_;
+  LargeTable<Literal> literals_;
   std::unordered_map<std::string, std::size_t> literal_index_;  // folded -> literals_
   struct TextHash {
     using is_transparent = void;

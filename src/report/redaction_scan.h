@@ -85,10 +85,12 @@ inline constexpr std::array<unsigned char, 256> kByteClass = [] {
   return classes;
 }();
 
-inline void clear_marks(Marks& marks) {
+// Empties the marks, with room for those of a text of `size` bytes (a mark a byte at most).
+inline void clear_marks(Marks& marks, std::size_t size) {
   for (LargeTable<std::size_t>* list :
        {&marks.address_starts, &marks.sid_starts, &marks.punctuation, &marks.at_signs, &marks.slashes, &marks.quotes}) {
     list->clear();
+    make_room(*list, size);
   }
 }
 
@@ -132,7 +134,7 @@ inline void mark_byte(Marks& marks, std::size_t at, unsigned char c, unsigned ch
 
 // Marks `text` into `marks` (replaced), as a pass that also matches names does on the way.
 inline void mark_text(std::string_view text, Marks& marks) {
-  clear_marks(marks);
+  clear_marks(marks, text.size());
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   unsigned char before = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {

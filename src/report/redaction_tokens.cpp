@@ -132,6 +132,16 @@ void TokenTable::grow() {
   }
 }
 
+void TokenTable::prefetch(IdentityKind kind, std::string_view value) {
+  // A table that the caches hold gains nothing from it.
+  if (slots_.size() < (std::size_t{1} << 16)) return;
+  normalise_value(kind, value, ahead_key_);
+  const std::uint64_t hash = std::hash<std::string_view>{}(ahead_key_);
+#if defined(__GNUC__)
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#endif
+}
+
 void TokenTable::append_token(IdentityKind kind, std::string_view value, std::string& out) {
   normalise_value(kind, value, key_);
   const std::uint64_t hash = std::hash<std::string_view>{}(key_);

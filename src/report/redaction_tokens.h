@@ -22,6 +22,9 @@ class TokenTable {
  public:
   // Appends the token of `value` to `out`, making it when the value is new.
   void append_token(IdentityKind kind, std::string_view value, std::string& out);
+  // Starts fetching the slot of `value` into the caches, for an append_token soon after, when the
+  // table is larger than they are.
+  void prefetch(IdentityKind kind, std::string_view value);
   // The token of `value`, or empty when it has none.
   std::string token_of(IdentityKind kind, std::string_view value) const;
   // "token<TAB>value" lines in token order, each value as first seen.
@@ -51,7 +54,8 @@ class TokenTable {
     return (hash & ~std::uint64_t{0xFFFFFFFF}) | (index + 1);
   }
   std::array<std::uint32_t, 10> counters_{};
-  std::string key_;  // scratch
+  std::string key_;        // scratch
+  std::string ahead_key_;  // prefetch's
 };
 
 // The form under which two spellings of one value share a token, into `key` (replaced).
