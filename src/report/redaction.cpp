@@ -51,8 +51,8 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
   std::string key = folded(original);
   if (characters(key) < 2 && !kept) return;
   if (!kept && is_builtin_name(key)) return;
-  if (const auto found = literal_index_.find(key); found != literal_index_.end()) {
-    Literal& literal = literals_[found->second];
+  if (const std::size_t* found = literal_index_.find(key)) {
+    Literal& literal = literals_[*found];
     // An identity given as such that is also a kept text is still replaced: keeping may hide
     // nothing. A name only learned from a text cannot take a kept text away.
     if (literal.kept && !kept && !learned) {
@@ -71,7 +71,7 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
                   is_word_character(first_character(original)),
                   is_word_character(last_character(original))};
   name_bytes_ += key.size();
-  literal_index_.emplace(key, literals_.size());
+  literal_index_.insert(key, literals_.size());
   literals_.push_back(std::move(literal));
 }
 
@@ -140,8 +140,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   for (const IdentityMatch& match : *shapes_) {
     if (match.learn && !inside_removed(match.begin, match.end)) {
       const std::string_view value = text.substr(match.begin, match.end - match.begin);
-      if (learned_.find(value) == learned_.end()) {
-        learned_.emplace(value);
+      if (learned_.insert(value, 0)) {
         add_literal_locked(match.kind, value, false, true);
       }
     }

@@ -5,12 +5,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/large_buffer.h"
 #include "report/redaction_tokens.h"
+#include "report/text_index.h"
 #include "report/unicode_text.h"
 #include "report/word_names.h"
 
@@ -105,12 +104,8 @@ class Redactor {
 
   mutable std::mutex mutex_;
   LargeTable<Literal> literals_;
-  std::unordered_map<std::string, std::size_t> literal_index_;  // folded -> literals_
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  std::unordered_set<std::string, TextHash, std::equal_to<>> learned_;  // texts already learned
+  TextIndex literal_index_;  // folded -> literals_
+  TextIndex learned_;        // texts already learned
   // The names in matchers of a few levels, each of literals_ from the level before's end to its
   // own (null when none of them is matched wherever it stands), the first the largest.
   struct Level {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/large_buffer.h"
+#include "report/text_index.h"
 #include "report/unicode_text.h"
 
 namespace sorrel {
@@ -19,7 +20,7 @@ class WordNames {
   // Whether `folded_name` is one such word.
   static bool fits(std::string_view folded_name);
 
-  bool empty() const { return entries_.empty(); }
+  bool empty() const { return ids_.empty(); }
   void clear();
   // `folded_name` fits; `id` is reported for it.
   void add(std::string_view folded_name, int id);
@@ -74,17 +75,8 @@ class WordNames {
   // The id of `word` (folded), or -1.
   int find(std::string_view word) const;
   int find_folded(std::string_view word) const;
-  void grow();
 
-  struct Entry {
-    std::uint64_t hash;
-    std::size_t at;  // in names_
-    std::size_t size;
-    int id;
-  };
-  LargeTable<char> names_;
-  LargeTable<Entry> entries_;
-  LargeTable<std::uint64_t> slots_;  // entry index + 1 in the low half, the hash's high half above; 0 free
+  TextIndex ids_;
   std::size_t longest_ = 0;
 };
 
