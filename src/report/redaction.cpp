@@ -77,26 +77,32 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
 
 void Redactor::sort_spans_locked() {
   // By start, the longest first, a shape before a name. Each finder gives its spans in order, so
-  // a few sorted runs are merged rather than all sorted.
+  // the sorted runs are merged pairwise, stable, into a buffer kept from one text to the next
+  // (a sort of its own would take fresh memory each time).
   const auto before = [](const Span& a, const Span& b) {
     if (a.begin != b.begin) return a.begin < b.begin;
     if (a.end != b.end) return a.end > b.end;
     return a.named < b.named;
   };
-  std::size_t sorted = std::is_sorted_until(spans_.begin(), spans_.end(), before) - spans_.begin();
-  for (int runs = 1; sorted < spans_.size(); ++runs) {
-    if (runs > 16) {
-      // Stable, as the merges are: shapes of one extent stay in the order they were found.
-      std::stable_sort(spans_.begin(), spans_.end(), before);
-      return;
-    }
-    const auto middle = spans_.begin() + static_cast<std::ptrdiff_t>(sorted);
-    const auto end = std::is_sorted_until(middle, spans_.end(), before);
-    // Into a buffer kept from one text to the next: an in-place merge allocates one each time.
+  run_ends_.clear();
+  for (std::size_t at = 0; at < spans_.size();) {
+    at = static_cast<std::size_t>(
+        std::is_sorted_until(spans_.begin() + static_cast<std::ptrdiff_t>(at), spans_.end(), before) - spans_.begin());
+    run_ends_.push_back(at);
+  }
+  while (run_ends_.size() > 1) {
     merged_.clear();
-    std::merge(spans_.begin(), middle, middle, end, std::back_inserter(merged_), before);
-    merged_.insert(merged_.end(), end, spans_.end());
-    sorted = static_cast<std::size_t>(end - spans_.begin());
+    std::size_t start = 0;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < run_ends_.size(); i += 2) {
+      const std::size_t middle = run_ends_[i];
+      const std::size_t end = i + 1 < run_ends_.size() ? run_ends_[i + 1] : middle;
+      const auto at = [this](std::size_t offset) { return spans_.begin() + static_cast<std::ptrdiff_t>(offset); };
+      std::merge(at(start), at(middle), at(middle), at(end), std::back_inserter(merged_), before);
+      run_ends_[runs++] = end;
+      start = end;
+    }
+    run_ends_.resize(runs);
     spans_.swap(merged_);
   }
 }

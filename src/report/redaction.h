@@ -133,6 +133,7 @@ class Redactor {
   Spans kept_spans_;
   Spans higher_;
   Spans merged_;
+  std::vector<std::size_t> run_ends_;  // of the sorted runs in spans_
 };
 
 }  // namespace sorrel

@@ -122,12 +122,26 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
   const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.data());
   // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
   // `reached()` is the state then. Marks are taken on the way when asked for.
-  const auto pass = [&](auto step, auto reached, auto marking) {
+  const auto pass = [&](auto step, auto reached, auto at_start, auto marking) {
     constexpr bool kMark = decltype(marking)::value;
     std::size_t folded_at = 0;  // bytes of the folded text so far
     unsigned char before = 0;
     char folded_bytes[kMaxFoldedCharacter];
     for (std::size_t at = 0; at < text.size();) {
+      if constexpr (!kMark) {
+        // In the start state, ASCII bytes that begin no name are passed over without stepping; no
+        // match starts among them, so only the last one's origin can be read (as the byte before).
+        if (at_start()) {
+          std::size_t stop = at;
+          while (stop < text.size() && lowered[stop] < 0x80 && matcher.stays_at_start(lowered[stop])) ++stop;
+          if (stop > at) {
+            folded_at += stop - at;
+            origins[(folded_at - 1) & mask] = stop - 1;
+            at = stop;
+            continue;
+          }
+        }
+      }
       const unsigned char c = bytes[at];
       if (c < 0x80) {
         origins[folded_at & mask] = at;
@@ -150,11 +164,11 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
       at += length;
     }
   };
-  const auto run = [&](auto step, auto reached) {
+  const auto run = [&](auto step, auto reached, auto at_start) {
     if (marks != nullptr) {
-      pass(step, reached, std::true_type{});
+      pass(step, reached, at_start, std::true_type{});
     } else {
-      pass(step, reached, std::false_type{});
+      pass(step, reached, at_start, std::false_type{});
     }
   };
   if (dense.table != nullptr) {
@@ -167,7 +181,7 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
           row = entry >> 1;
           return (entry & 1) != 0;
         },
-        [&row, &dense] { return static_cast<int>(row / dense.width); });
+        [&row, &dense] { return static_cast<int>(row / dense.width); }, [&row] { return row == 0; });
   } else {
     int state = 0;
     run(
@@ -175,7 +189,7 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
           state = matcher.step(state, c);
           return matcher.has_output(state);
         },
-        [&state] { return state; });
+        [&state] { return state; }, [&state] { return state == 0; });
   }
 }
 
