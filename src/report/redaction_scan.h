@@ -117,12 +117,24 @@ inline void lower_ascii(std::string_view text, char* lowered) {
   }
 }
 
-// Notes the ASCII byte `c` at `at` in `marks`; `before` is the class of the byte before, and
-// becomes this one's (0 after any other byte, which is no ASCII word byte and no mark).
+// The marks of each ASCII byte after a byte that is no ASCII word byte (row 0) or is one (row 1),
+// with kWordByte set where the byte is a word byte itself: one look-up a byte.
+inline constexpr std::array<std::array<unsigned char, 128>, 2> kMarksAfter = [] {
+  std::array<std::array<unsigned char, 128>, 2> rows{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    const unsigned char here = kByteClass[c];
+    rows[0][c] = static_cast<unsigned char>((here & kMarks) | (here & kWordByte));
+    rows[1][c] = static_cast<unsigned char>((here & kMarksAfterWord) | (here & kWordByte));
+  }
+  return rows;
+}();
+
+// Notes the ASCII byte `c` at `at` in `marks`; `before` is 1 when the byte before is an ASCII word
+// byte, else 0, and becomes this one's (0 after any other byte).
 inline void mark_byte(Marks& marks, std::size_t at, unsigned char c, unsigned char& before) {
-  const unsigned char here = kByteClass[c];
-  const unsigned char found = here & ((before & kWordByte) != 0 ? kMarksAfterWord : kMarks);
-  before = here;
+  const unsigned char entry = kMarksAfter[before][c];
+  before = static_cast<unsigned char>(entry >> 6);
+  const unsigned char found = entry & kMarks;
   if (found == 0) return;
   if ((found & kAddressStart) != 0) marks.address_starts.push_back(at);
   if ((found & kSidStart) != 0) marks.sid_starts.push_back(at);
