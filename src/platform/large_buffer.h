@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/process_memory.h"
@@ -35,6 +38,32 @@ struct LargePageAllocator {
 
 template <class T>
 using LargeTable = std::vector<T, LargePageAllocator<T>>;
+
+// Text appended at its end, in a buffer that large pages can back; copied whole when it grows (a
+// LargeTable<char> would copy it byte by byte, its allocator not being the standard one).
+class LargeText {
+ public:
+  std::size_t size() const { return size_; }
+  const char* data() const { return data_.get(); }
+  void clear() { size_ = 0; }
+  void append(std::string_view text) {
+    if (size_ + text.size() > capacity_) grow(size_ + text.size());
+    if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+
+ private:
+  void grow(std::size_t needed) {
+    const std::size_t capacity = std::max({needed, capacity_ * 2, std::size_t{256}});
+    LargeBuffer bigger = make_large_buffer(capacity);
+    if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  LargeBuffer data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 // Room for `count` entries in `table`, taken at once rather than by doubling, each step of which
 // is a fresh copy: room never used is never touched, so it costs address space only.

@@ -129,7 +129,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   scanned_since_merge_ += text.size();
   classify_and_match_locked(text);
   if (!shapes_) shapes_ = std::make_unique<shapes::Matches>();
-  shapes::find_shapes(text, std::string_view(lowered_.data(), text.size()), *marks_, *shapes_);
+  shapes::find_shapes(text, std::string_view(lowered_.get(), text.size()), *marks_, *shapes_);
   // Credentials first: nothing inside them is learned, so they never reach the map.
   removed_.clear();
   for (const IdentityMatch& match : *shapes_) {
@@ -207,7 +207,7 @@ void Redactor::learn(std::string_view text) {
   if (!marks_) marks_ = std::make_unique<shapes::Marks>();
   shapes::mark_text(text, *marks_);
   if (!shapes_) shapes_ = std::make_unique<shapes::Matches>();
-  shapes::find_shapes(text, std::string_view(lowered_.data(), text.size()), *marks_, *shapes_);
+  shapes::find_shapes(text, std::string_view(lowered_.get(), text.size()), *marks_, *shapes_);
   for (const IdentityMatch& match : *shapes_) {
     if (match.learn) add_literal_locked(match.kind, text.substr(match.begin, match.end - match.begin), false, true);
   }

@@ -122,7 +122,8 @@ class Redactor {
   TokenTable tokens_;
   // Kept from one text to the next, so a text of one short line allocates next to nothing, and
   // large pages back those a long line makes large.
-  LargeTable<char> lowered_;          // as long as the longest text so far
+  LargeBuffer lowered_;  // as long as the longest text so far
+  std::size_t lowered_capacity_ = 0;
   std::vector<std::size_t> origins_;  // where recent folded bytes came from
   std::unique_ptr<LargeTable<IdentityMatch>> shapes_;
   std::unique_ptr<shapes::Marks> marks_;

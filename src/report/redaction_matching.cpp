@@ -63,16 +63,18 @@ bool Redactor::add_word_locked(std::size_t i) {
 
 void Redactor::find_words_locked(std::string_view text) {
   word_names_.scan(
-      text, std::string_view(lowered_.data(), text.size()), [this](int id, std::size_t begin, std::size_t end) {
+      text, std::string_view(lowered_.get(), text.size()), [this](int id, std::size_t begin, std::size_t end) {
         const Literal& literal = literals_[static_cast<std::size_t>(id)];
         spans_.push_back({begin, end, literal.kind, static_cast<std::uint8_t>(literal.kept ? 1 : 2), false, true});
       });
 }
 
 void Redactor::lower_locked(std::string_view text) {
-  // Grown only: resizing down and up again would clear the bytes again.
-  if (lowered_.size() < text.size()) lowered_.resize(text.size());
-  shapes::lower_ascii(text, lowered_.data());
+  if (lowered_capacity_ < text.size()) {
+    lowered_ = make_large_buffer(text.size());
+    lowered_capacity_ = text.size();
+  }
+  shapes::lower_ascii(text, lowered_.get());
 }
 
 void Redactor::classify_and_match_locked(std::string_view text) {
@@ -119,7 +121,7 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
     });
   };
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.data());
+  const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.get());
   // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
   // `reached()` is the state then. Marks are taken on the way when asked for.
   const auto pass = [&](auto step, auto reached, auto at_start, auto marking) {

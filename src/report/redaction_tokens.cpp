@@ -60,6 +60,15 @@ bool ipv6_key(std::string_view text, std::string& key) {
   return true;
 }
 
+// Whether normalising `value` costs more than looking its spelling up: a short ASCII value other
+// than a MAC or an IPv6 address is only lowered.
+bool costly_to_normalise(IdentityKind kind, std::string_view value) {
+  if (kind == IdentityKind::mac || value.size() > 24) return true;
+  return std::any_of(value.begin(), value.end(), [kind](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || (c == ':' && kind == IdentityKind::ip);
+  });
+}
+
 }  // namespace
 
 std::string_view identity_kind_name(IdentityKind kind) {
@@ -143,6 +152,24 @@ void TokenTable::prefetch(IdentityKind kind, std::string_view value) {
 }
 
 void TokenTable::append_token(IdentityKind kind, std::string_view value, std::string& out) {
+  std::size_t index = 0;
+  if (!costly_to_normalise(kind, value)) {
+    index = entry_of(kind, value);
+  } else if (spelling_.assign(1, static_cast<char>('a' + static_cast<int>(kind))).append(value);
+             const std::size_t* known = spellings_.find(spelling_)) {
+    index = *known;
+  } else {
+    index = entry_of(kind, value);
+    if (spellings_.size() < kMaxSpellings) spellings_.insert(spelling_, index);
+  }
+  const Entry& entry = entries_[index];
+  out += identity_kind_name(entry.kind);
+  out += '-';
+  char number[12];
+  out.append(number, std::to_chars(number, number + sizeof number, entry.number).ptr);
+}
+
+std::size_t TokenTable::entry_of(IdentityKind kind, std::string_view value) {
   normalise_value(kind, value, key_);
   const std::uint64_t hash = std::hash<std::string_view>{}(key_);
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
@@ -150,15 +177,11 @@ void TokenTable::append_token(IdentityKind kind, std::string_view value, std::st
   if (slots_[slot] == 0) {
     entries_.push_back({hash, keys_.size(), values_.size(), static_cast<std::uint32_t>(key_.size()),
                         static_cast<std::uint32_t>(value.size()), ++counters_[static_cast<std::size_t>(kind)], kind});
-    keys_.insert(keys_.end(), key_.begin(), key_.end());
-    values_.insert(values_.end(), value.begin(), value.end());
+    keys_.append(key_);
+    values_.append(value);
     slots_[slot] = slot_value(hash, entries_.size() - 1);
   }
-  const Entry& entry = entries_[(slots_[slot] & 0xFFFFFFFF) - 1];
-  out += identity_kind_name(entry.kind);
-  out += '-';
-  char number[12];
-  out.append(number, std::to_chars(number, number + sizeof number, entry.number).ptr);
+  return (slots_[slot] & 0xFFFFFFFF) - 1;
 }
 
 std::string TokenTable::token_of(IdentityKind kind, std::string_view value) const {

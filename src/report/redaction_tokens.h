@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/large_buffer.h"
+#include "report/text_index.h"
 
 namespace sorrel {
 
@@ -40,13 +41,15 @@ class TokenTable {
     std::uint32_t number;
     IdentityKind kind;
   };
+  // The entry of `value`, made when the value is new.
+  std::size_t entry_of(IdentityKind kind, std::string_view value);
   // The slot of `key` (hash `hash`): its entry's, or the empty one where it would go.
   std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
   void grow();
 
   // Large pages back them: a line of 300,000 addresses makes them megabytes.
-  LargeTable<char> keys_;    // normalised values, one after another
-  LargeTable<char> values_;  // the values as first seen
+  LargeText keys_;    // normalised values, one after another
+  LargeText values_;  // the values as first seen
   LargeTable<Entry> entries_;
   // Entry index + 1 in the low half, the hash's high half above; 0 is free.
   LargeTable<std::uint64_t> slots_;
@@ -54,6 +57,12 @@ class TokenTable {
     return (hash & ~std::uint64_t{0xFFFFFFFF}) | (index + 1);
   }
   std::array<std::uint32_t, 10> counters_{};
+  // Spellings met (the kind's letter, then the value as written) to their entries: a value seen
+  // again as written skips being normalised. The first few thousand only: a line of new values
+  // should not make a second table as large as the first.
+  TextIndex spellings_;
+  static constexpr std::size_t kMaxSpellings = 4096;
+  std::string spelling_;   // scratch
   std::string key_;        // scratch
   std::string ahead_key_;  // prefetch's
 };

@@ -53,7 +53,7 @@ bool TextIndex::insert(std::string_view text, std::size_t number) {
   const std::size_t slot = slot_of(text, hash);
   if (slots_[slot] != 0) return false;
   entries_.push_back({hash, texts_.size(), text.size(), number});
-  texts_.insert(texts_.end(), text.begin(), text.end());
+  texts_.append(text);
   slots_[slot] = (hash & kHigh) | entries_.size();
   return true;
 }

@@ -31,7 +31,7 @@ class TextIndex {
   std::size_t slot_of(std::string_view text, std::uint64_t hash) const;
   void grow();
 
-  LargeTable<char> texts_;
+  LargeText texts_;
   LargeTable<Entry> entries_;
   LargeTable<std::uint64_t> slots_;  // entry index + 1 in the low half, the hash's high half above; 0 free
 };
