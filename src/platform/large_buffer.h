@@ -66,7 +66,7 @@ class LargeText {
 };
 
 // Room for `count` entries in `table`, taken at once rather than by doubling, each step of which
-// is a fresh copy: room never used is never touched, so it costs address space only.
+// is a fresh copy. Room never used is never touched, though some systems commit it.
 template <class T>
 void make_room(LargeTable<T>& table, std::size_t count) {
   if (table.capacity() < count) table.reserve(count);

@@ -80,9 +80,9 @@ void Redactor::lower_locked(std::string_view text) {
 void Redactor::classify_and_match_locked(std::string_view text) {
   if (!marks_) marks_ = std::make_unique<shapes::Marks>();
   spans_.clear();
-  // Rarely more than a span in four bytes (a line of addresses has one in thirteen).
-  make_room(spans_, text.size() / 4);
-  make_room(merged_, text.size() / 4);
+  // Rarely more than a span in sixteen bytes (a line of addresses has one in thirteen).
+  make_room(spans_, text.size() / 16);
+  make_room(merged_, text.size() / 16);
   lower_locked(text);
   // The largest matcher runs in the pass that marks the text.
   if (levels_.empty() || !levels_.front().matcher) {

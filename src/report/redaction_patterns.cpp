@@ -72,7 +72,7 @@ void find_emails(Scan& scan) {
 
 void shapes::find_shapes(std::string_view text, std::string_view lowered, const Marks& marks, Matches& found) {
   found.clear();
-  make_room(found, text.size() / 4);
+  make_room(found, text.size() / 16);
   Scan scan{text, lowered, marks, found};
   find_url_credentials(scan);
   find_emails(scan);

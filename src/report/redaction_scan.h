@@ -85,12 +85,18 @@ inline constexpr std::array<unsigned char, 256> kByteClass = [] {
   return classes;
 }();
 
-// Empties the marks, with room for those of a text of `size` bytes (a mark a byte at most).
+// Empties the marks, with room for as many as a text of `size` bytes usually gives: a few for
+// an address start in eight bytes, less of the others. Room is committed on some systems, so
+// it stays a small multiple of the text; a text with more grows its lists.
 inline void clear_marks(Marks& marks, std::size_t size) {
   for (LargeTable<std::size_t>* list :
        {&marks.address_starts, &marks.sid_starts, &marks.punctuation, &marks.at_signs, &marks.slashes, &marks.quotes}) {
     list->clear();
-    make_room(*list, size);
+  }
+  make_room(marks.address_starts, size / 8);
+  make_room(marks.punctuation, size / 16);
+  for (LargeTable<std::size_t>* list : {&marks.sid_starts, &marks.at_signs, &marks.slashes, &marks.quotes}) {
+    make_room(*list, size / 64);
   }
 }
 
