@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 
+#include "report/redaction_scan.h"
 #include "report/unicode_text.h"
 
 namespace sorrel {
@@ -102,17 +103,13 @@ void normalise_value(IdentityKind kind, std::string_view value, std::string& key
     key.append(value);
     return;
   }
-  // An ASCII value is lowered in place, without a folding of its own.
-  key.resize(1 + value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c >= 0x80) {
-      key.resize(1);
-      key += folded(value);
-      return;
-    }
-    key[1 + i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  // An ASCII value is lowered in place, eight bytes at a time, without a folding of its own.
+  if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    key += folded(value);
+    return;
   }
+  key.resize(1 + value.size());
+  shapes::lower_ascii(value, key.data() + 1);
 }
 
 std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {
