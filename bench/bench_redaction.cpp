@@ -88,6 +88,8 @@ void run(benchmark::State& state, const std::vector<std::string>& lines) {
   // The pass folds into one buffer kept from text to text, as the redactor keeps its own: a
   // fresh buffer per text would time the allocator and the kernel's page faults, not the pass.
   sorrel::FoldedText folded;
+  // And the redacted text into one string kept likewise, as the folder's redaction does per file.
+  std::string out;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
       scan = std::min(scan, seconds_of([&] {
@@ -106,7 +108,7 @@ void run(benchmark::State& state, const std::vector<std::string>& lines) {
       redactor.add_identity(sorrel::IdentityKind::domain, "München");
       redact = std::min(redact, seconds_of([&] {
                           for (const std::string& line : lines) {
-                            const std::string out = redactor.redact(line);
+                            redactor.redact(line, out);
                             benchmark::DoNotOptimize(out.data());
                           }
                         }));

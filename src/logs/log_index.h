@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "logs/large_buffer.h"
 #include "logs/log_header.h"
+#include "platform/large_buffer.h"
 
 namespace sorrel {
 

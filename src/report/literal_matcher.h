@@ -52,6 +52,9 @@ class LiteralMatcher {
   };
   Dense dense() const { return table_.empty() ? Dense{} : Dense{table_.data(), class_of_.data(), classes_}; }
 
+  // Whether byte `c` leaves the start state where it is (no name begins with it).
+  bool stays_at_start(unsigned char c) const { return root_[c] == 0; }
+
   // Whether a name ends in `state`.
   bool has_output(int state) const { return report_[static_cast<std::size_t>(state)] != 0; }
 

@@ -102,18 +102,21 @@ void rewrite(const fs::path& file, Redactor& redactor) {
   fs::path temporary = file;
   temporary += ".redacting";
   const bool wide = is_utf16le(file);
+  std::string redacted;  // one buffer for the lines of the file
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + utf8_from_path(temporary));
     if (wide) {
       if (has_bom(file)) out << "\xFF\xFE";
       for_each_utf16_line(file, [&](const std::string& line, bool had_line_end) {
-        out << utf16le_bytes(redactor.redact(line));
+        redactor.redact(line, redacted);
+        out << utf16le_bytes(redacted);
         if (had_line_end) out.write("\n\0", 2);
       });
     } else {
       for_each_line(file, [&](const std::string& line, bool had_line_end) {
-        out << redactor.redact(line);
+        redactor.redact(line, redacted);
+        out << redacted;
         if (had_line_end) out << '\n';
       });
     }

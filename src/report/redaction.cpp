@@ -51,8 +51,8 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
   std::string key = folded(original);
   if (characters(key) < 2 && !kept) return;
   if (!kept && is_builtin_name(key)) return;
-  if (const auto found = literal_index_.find(key); found != literal_index_.end()) {
-    Literal& literal = literals_[found->second];
+  if (const std::size_t* found = literal_index_.find(key)) {
+    Literal& literal = literals_[*found];
     // An identity given as such that is also a kept text is still replaced: keeping may hide
     // nothing. A name only learned from a text cannot take a kept text away.
     if (literal.kept && !kept && !learned) {
@@ -71,36 +71,43 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
                   is_word_character(first_character(original)),
                   is_word_character(last_character(original))};
   name_bytes_ += key.size();
-  literal_index_.emplace(key, literals_.size());
+  literal_index_.insert(key, literals_.size());
   literals_.push_back(std::move(literal));
 }
 
 void Redactor::sort_spans_locked() {
   // By start, the longest first, a shape before a name. Each finder gives its spans in order, so
-  // a few sorted runs are merged rather than all sorted.
+  // the sorted runs are merged pairwise, stable, into a buffer kept from one text to the next
+  // (a sort of its own would take fresh memory each time).
   const auto before = [](const Span& a, const Span& b) {
     if (a.begin != b.begin) return a.begin < b.begin;
     if (a.end != b.end) return a.end > b.end;
     return a.named < b.named;
   };
-  std::size_t sorted = std::is_sorted_until(spans_.begin(), spans_.end(), before) - spans_.begin();
-  for (int runs = 1; sorted < spans_.size(); ++runs) {
-    if (runs > 16) {
-      std::sort(spans_.begin(), spans_.end(), before);
-      return;
-    }
-    const auto middle = spans_.begin() + static_cast<std::ptrdiff_t>(sorted);
-    const auto end = std::is_sorted_until(middle, spans_.end(), before);
-    // Into a buffer kept from one text to the next: an in-place merge allocates one each time.
+  run_ends_.clear();
+  for (std::size_t at = 0; at < spans_.size();) {
+    at = static_cast<std::size_t>(
+        std::is_sorted_until(spans_.begin() + static_cast<std::ptrdiff_t>(at), spans_.end(), before) - spans_.begin());
+    run_ends_.push_back(at);
+  }
+  while (run_ends_.size() > 1) {
     merged_.clear();
-    std::merge(spans_.begin(), middle, middle, end, std::back_inserter(merged_), before);
-    merged_.insert(merged_.end(), end, spans_.end());
-    sorted = static_cast<std::size_t>(end - spans_.begin());
+    std::size_t start = 0;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < run_ends_.size(); i += 2) {
+      const std::size_t middle = run_ends_[i];
+      const std::size_t end = i + 1 < run_ends_.size() ? run_ends_[i + 1] : middle;
+      const auto at = [this](std::size_t offset) { return spans_.begin() + static_cast<std::ptrdiff_t>(offset); };
+      std::merge(at(start), at(middle), at(middle), at(end), std::back_inserter(merged_), before);
+      run_ends_[runs++] = end;
+      start = end;
+    }
+    run_ends_.resize(runs);
     spans_.swap(merged_);
   }
 }
 
-void Redactor::pick_locked(std::uint8_t role, const std::vector<Span>& higher, std::vector<Span>* picked) {
+void Redactor::pick_locked(std::uint8_t role, const Spans& higher, Spans* picked) {
   if (picked) picked->clear();
   std::size_t next_higher = 0;
   std::size_t last_end = 0;
@@ -121,8 +128,8 @@ void Redactor::find_spans_locked(std::string_view text) {
   update_matchers_locked();
   scanned_since_merge_ += text.size();
   classify_and_match_locked(text);
-  if (!shapes_) shapes_ = std::make_unique<std::vector<IdentityMatch>>();
-  shapes::find_shapes(text, lowered_, *marks_, *shapes_);
+  if (!shapes_) shapes_ = std::make_unique<shapes::Matches>();
+  shapes::find_shapes(text, std::string_view(lowered_.get(), text.size()), *marks_, *shapes_);
   // Credentials first: nothing inside them is learned, so they never reach the map.
   removed_.clear();
   for (const IdentityMatch& match : *shapes_) {
@@ -139,8 +146,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   for (const IdentityMatch& match : *shapes_) {
     if (match.learn && !inside_removed(match.begin, match.end)) {
       const std::string_view value = text.substr(match.begin, match.end - match.begin);
-      if (learned_.find(value) == learned_.end()) {
-        learned_.emplace(value);
+      if (learned_.insert(value, 0)) {
         add_literal_locked(match.kind, value, false, true);
       }
     }
@@ -154,10 +160,15 @@ void Redactor::find_spans_locked(std::string_view text) {
   // The names this text taught: a matcher of their own finds them before where they gave
   // themselves away; the next text has them in the matchers.
   if (literals_.size() > known) {
+    // Those that are one word join the words at once, found below.
+    if (!levels_.empty()) {
+      for (std::size_t i = known; i < literals_.size(); ++i) add_word_locked(i);
+    }
     std::unique_ptr<LiteralMatcher> taught = build_matcher_locked(known, literals_.size());
     if (taught) match_locked(*taught, text, nullptr);
-    if ((levels_.empty() ? 0 : levels_.back().end) == known) add_level_locked(std::move(taught));
+    if ((levels_.empty() ? 0 : levels_.back().end) == known) levels_.push_back({literals_.size(), std::move(taught)});
   }
+  if (!word_names_.empty()) find_words_locked(text);
   sort_spans_locked();
   // Removed first, then kept, then identities; within each the earliest, then the longest.
   pick_locked(0, {}, &removed_spans_);
@@ -192,19 +203,45 @@ void Redactor::find_spans_locked(std::string_view text) {
 
 void Redactor::learn(std::string_view text) {
   std::lock_guard lock(mutex_);
-  for (const IdentityMatch& match : find_shapes(text)) {
+  lower_locked(text);
+  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
+  shapes::mark_text(text, *marks_);
+  if (!shapes_) shapes_ = std::make_unique<shapes::Matches>();
+  shapes::find_shapes(text, std::string_view(lowered_.get(), text.size()), *marks_, *shapes_);
+  for (const IdentityMatch& match : *shapes_) {
     if (match.learn) add_literal_locked(match.kind, text.substr(match.begin, match.end - match.begin), false, true);
   }
 }
 
 std::string Redactor::redact(std::string_view text) {
+  std::string out;
+  redact(text, out);
+  return out;
+}
+
+void Redactor::redact(std::string_view text, std::string& out) {
   std::lock_guard lock(mutex_);
   find_spans_locked(text);
-  std::string out;
+  out.clear();
   out.reserve(text.size());
   std::size_t at = 0;
-  for (const Span& span : spans_) {
+  // The table of many values is far larger than the caches: the slot of a value some tokens ahead
+  // is fetched while this one is looked up.
+  constexpr std::size_t kAhead = 8;
+  std::size_t ahead = 0;
+  std::size_t ahead_count = 0;
+  const auto replaced = [](const Span& span) { return span.chosen && span.role == 2; };
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    const Span& span = spans_[i];
     if (!span.chosen || span.role == 1) continue;
+    if (span.role == 2) {
+      for (ahead = std::max(ahead, i + 1); ahead < spans_.size() && ahead_count < kAhead; ++ahead) {
+        if (!replaced(spans_[ahead])) continue;
+        tokens_.prefetch(spans_[ahead].kind, text.substr(spans_[ahead].begin, spans_[ahead].end - spans_[ahead].begin));
+        ++ahead_count;
+      }
+      if (ahead_count > 0) --ahead_count;
+    }
     out.append(text.substr(at, span.begin - at));
     if (span.role == 0) {
       out += "***@";
@@ -214,7 +251,6 @@ std::string Redactor::redact(std::string_view text) {
     at = span.end;
   }
   out.append(text.substr(at));
-  return out;
 }
 
 std::string Redactor::map_text() const {

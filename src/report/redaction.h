@@ -5,12 +5,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/large_buffer.h"
 #include "report/redaction_tokens.h"
+#include "report/text_index.h"
 #include "report/unicode_text.h"
+#include "report/word_names.h"
 
 namespace sorrel {
 
@@ -48,6 +49,8 @@ class Redactor {
   // occurrences that came before the one that gave them away.
   void learn(std::string_view text);
   std::string redact(std::string_view text);
+  // The same into `out` (replaced), so that a caller with many texts keeps one buffer for them.
+  void redact(std::string_view text, std::string& out);
 
   // "token<TAB>value" lines in token order, for the administrator; empty when nothing was replaced.
   std::string map_text() const;
@@ -73,9 +76,12 @@ class Redactor {
     bool common;  // a common word: found only in context
     bool word_start;
     bool word_end;
+    bool in_words = false;  // in word_names_, not in a matcher
   };
   // The spans found in `text`, in text order, into spans_; those to act on are marked chosen.
   void find_spans_locked(std::string_view text);
+  // Lowers `text` into lowered_.
+  void lower_locked(std::string_view text);
   // Lowers and marks `text` into lowered_ and marks_, and finds the names into spans_ (replaced).
   void classify_and_match_locked(std::string_view text);
   // Adds the names of `matcher` in `text` (lowered into lowered_) to spans_, and marks
@@ -85,23 +91,21 @@ class Redactor {
   std::unique_ptr<LiteralMatcher> build_matcher_locked(std::size_t first, std::size_t last) const;
   // Brings the matchers up to literals_.
   void update_matchers_locked();
-  // Adds the level of the names from the last level's end to literals_'s, whose matcher is
-  // `matcher`; update_matchers_locked merges levels as they grow.
-  void add_level_locked(std::unique_ptr<LiteralMatcher> matcher);
+  // Puts literals_[i] into word_names_ when it is one word there; whether it did.
+  bool add_word_locked(std::size_t i);
+  // Adds the names of word_names_ in `text` (lowered into lowered_) to spans_.
+  void find_words_locked(std::string_view text);
   void sort_spans_locked();
   // Marks the spans of `role` that overlap neither one picked before nor one of `higher`, and
   // copies them into `picked` when given.
-  void pick_locked(std::uint8_t role, const std::vector<Span>& higher, std::vector<Span>* picked);
+  using Spans = LargeTable<Span>;
+  void pick_locked(std::uint8_t role, const Spans& higher, Spans* picked);
   void add_literal_locked(IdentityKind kind, std::string_view value, bool kept, bool learned);
 
   mutable std::mutex mutex_;
-  std::vector<Literal> literals_;
-  std::unordered_map<std::string, std::size_t> literal_index_;  // folded -> literals_
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  std::unordered_set<std::string, TextHash, std::equal_to<>> learned_;  // texts already learned
+  LargeTable<Literal> literals_;
+  TextIndex literal_index_;  // folded -> literals_
+  TextIndex learned_;        // texts already learned
   // The names in matchers of a few levels, each of literals_ from the level before's end to its
   // own (null when none of them is matched wherever it stands), the first the largest.
   struct Level {
@@ -109,24 +113,28 @@ class Redactor {
     std::unique_ptr<LiteralMatcher> matcher;
   };
   std::vector<Level> levels_;
-  std::unique_ptr<LiteralMatcher> no_names_;
+  // Names learned since the levels were last one, that are one word each.
+  WordNames word_names_;
   std::size_t name_bytes_ = 0;           // of all names, folded
   std::size_t scanned_since_merge_ = 0;  // bytes of text since the levels were last one
   // A change to a name already known makes every level stale.
   bool matcher_stale_ = true;
   TokenTable tokens_;
-  // Kept from one text to the next, so a text of one short line allocates next to nothing.
-  std::string lowered_;
+  // Kept from one text to the next, so a text of one short line allocates next to nothing, and
+  // large pages back those a long line makes large.
+  LargeBuffer lowered_;  // as long as the longest text so far
+  std::size_t lowered_capacity_ = 0;
   std::vector<std::size_t> origins_;  // where recent folded bytes came from
-  std::unique_ptr<std::vector<IdentityMatch>> shapes_;
+  std::unique_ptr<LargeTable<IdentityMatch>> shapes_;
   std::unique_ptr<shapes::Marks> marks_;
-  std::vector<std::pair<std::size_t, std::size_t>> removed_;
-  std::vector<Span> spans_;
-  std::vector<Span> removed_spans_;
-  std::vector<Span> candidates_;
-  std::vector<Span> kept_spans_;
-  std::vector<Span> higher_;
-  std::vector<Span> merged_;
+  LargeTable<std::pair<std::size_t, std::size_t>> removed_;
+  Spans spans_;
+  Spans removed_spans_;
+  Spans candidates_;
+  Spans kept_spans_;
+  Spans higher_;
+  Spans merged_;
+  std::vector<std::size_t> run_ends_;  // of the sorted runs in spans_
 };
 
 }  // namespace sorrel

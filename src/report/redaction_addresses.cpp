@@ -110,6 +110,8 @@ std::size_t ipv6_end(std::string_view text, std::size_t at) {
     const std::size_t width = stop - pos;
     if (width == 0) break;
     if (width > 4) return npos;
+    // Dotted decimals first ("10.1.2.3") are no IPv6 address: no groups and no gap before them.
+    if (stop < text.size() && text[stop] == '.' && groups == 0 && !gap) return npos;
     if (stop < text.size() && text[stop] == '.' && std::all_of(text.begin() + pos, text.begin() + stop, is_digit)) {
       // An IPv4 tail ("::ffff:10.1.2.3"); else the dot ends a sentence.
       std::array<int, 4> parts{};

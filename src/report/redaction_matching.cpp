@@ -13,7 +13,7 @@ std::unique_ptr<LiteralMatcher> Redactor::build_matcher_locked(std::size_t first
   std::vector<std::string> names;
   std::vector<int> ids;
   for (std::size_t i = first; i < last; ++i) {
-    if (literals_[i].common) continue;  // only where a shape shows it as the identity
+    if (literals_[i].common || literals_[i].in_words) continue;  // common: only where a shape shows it
     names.push_back(literals_[i].folded);
     ids.push_back(static_cast<int>(i));
   }
@@ -24,13 +24,21 @@ std::unique_ptr<LiteralMatcher> Redactor::build_matcher_locked(std::size_t first
 void Redactor::update_matchers_locked() {
   // Every level costs a pass over each text: all become one once the texts read since the last
   // time they did pay for building it (a name's byte costs tens of a text's).
-  if (matcher_stale_ || (levels_.size() > 1 && scanned_since_merge_ >= 32 * name_bytes_)) {
+  if (matcher_stale_ || ((levels_.size() > 1 || !word_names_.empty()) && scanned_since_merge_ >= 32 * name_bytes_)) {
     levels_.clear();
+    word_names_.clear();
+    for (Literal& literal : literals_) literal.in_words = false;
     scanned_since_merge_ = 0;
     matcher_stale_ = false;
   }
   const std::size_t built = levels_.empty() ? 0 : levels_.back().end;
-  if (literals_.size() > built) add_level_locked(build_matcher_locked(built, literals_.size()));
+  if (literals_.size() > built) {
+    // The first level takes all; the names that come after it and are one word need no level.
+    if (built > 0) {
+      for (std::size_t i = built; i < literals_.size(); ++i) add_word_locked(i);
+    }
+    levels_.push_back({literals_.size(), build_matcher_locked(built, literals_.size())});
+  }
   // Levels of falling size, merged as a binary counter carries: a text that teaches a name builds
   // a small matcher, a name takes part in a logarithmic number of rebuilds, and a text meets a
   // logarithmic number of levels. Merged here rather than when added: a last text costs none.
@@ -45,21 +53,42 @@ void Redactor::update_matchers_locked() {
   }
 }
 
-void Redactor::add_level_locked(std::unique_ptr<LiteralMatcher> matcher) {
-  levels_.push_back({literals_.size(), std::move(matcher)});
+bool Redactor::add_word_locked(std::size_t i) {
+  Literal& literal = literals_[i];
+  if (literal.common || literal.in_words || !WordNames::fits(literal.folded)) return false;
+  word_names_.add(literal.folded, static_cast<int>(i));
+  literal.in_words = true;
+  return true;
+}
+
+void Redactor::find_words_locked(std::string_view text) {
+  word_names_.scan(
+      text, std::string_view(lowered_.get(), text.size()), [this](int id, std::size_t begin, std::size_t end) {
+        const Literal& literal = literals_[static_cast<std::size_t>(id)];
+        spans_.push_back({begin, end, literal.kind, static_cast<std::uint8_t>(literal.kept ? 1 : 2), false, true});
+      });
+}
+
+void Redactor::lower_locked(std::string_view text) {
+  if (lowered_capacity_ < text.size()) {
+    lowered_ = make_large_buffer(text.size());
+    lowered_capacity_ = text.size();
+  }
+  shapes::lower_ascii(text, lowered_.get());
 }
 
 void Redactor::classify_and_match_locked(std::string_view text) {
   if (!marks_) marks_ = std::make_unique<shapes::Marks>();
-  shapes::clear_marks(*marks_);
   spans_.clear();
-  lowered_.resize(text.size());
-  shapes::lower_ascii(text, lowered_.data());
+  // Rarely more than a span in sixteen bytes (a line of addresses has one in thirteen).
+  make_room(spans_, text.size() / 16);
+  make_room(merged_, text.size() / 16);
+  lower_locked(text);
   // The largest matcher runs in the pass that marks the text.
   if (levels_.empty() || !levels_.front().matcher) {
-    if (!no_names_) no_names_ = std::make_unique<LiteralMatcher>(std::vector<std::string>{}, std::vector<int>{});
-    match_locked(*no_names_, text, marks_.get());
+    shapes::mark_text(text, *marks_);
   } else {
+    shapes::clear_marks(*marks_, text.size());
     match_locked(*levels_.front().matcher, text, marks_.get());
   }
   for (std::size_t i = 1; i < levels_.size(); ++i) {
@@ -92,15 +121,29 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
     });
   };
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.data());
+  const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.get());
   // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
   // `reached()` is the state then. Marks are taken on the way when asked for.
-  const auto pass = [&](auto step, auto reached, auto marking) {
+  const auto pass = [&](auto step, auto reached, auto at_start, auto marking) {
     constexpr bool kMark = decltype(marking)::value;
     std::size_t folded_at = 0;  // bytes of the folded text so far
     unsigned char before = 0;
     char folded_bytes[kMaxFoldedCharacter];
     for (std::size_t at = 0; at < text.size();) {
+      if constexpr (!kMark) {
+        // In the start state, ASCII bytes that begin no name are passed over without stepping; no
+        // match starts among them, so only the last one's origin can be read (as the byte before).
+        if (at_start()) {
+          std::size_t stop = at;
+          while (stop < text.size() && lowered[stop] < 0x80 && matcher.stays_at_start(lowered[stop])) ++stop;
+          if (stop > at) {
+            folded_at += stop - at;
+            origins[(folded_at - 1) & mask] = stop - 1;
+            at = stop;
+            continue;
+          }
+        }
+      }
       const unsigned char c = bytes[at];
       if (c < 0x80) {
         origins[folded_at & mask] = at;
@@ -123,11 +166,11 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
       at += length;
     }
   };
-  const auto run = [&](auto step, auto reached) {
+  const auto run = [&](auto step, auto reached, auto at_start) {
     if (marks != nullptr) {
-      pass(step, reached, std::true_type{});
+      pass(step, reached, at_start, std::true_type{});
     } else {
-      pass(step, reached, std::false_type{});
+      pass(step, reached, at_start, std::false_type{});
     }
   };
   if (dense.table != nullptr) {
@@ -140,7 +183,7 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
           row = entry >> 1;
           return (entry & 1) != 0;
         },
-        [&row, &dense] { return static_cast<int>(row / dense.width); });
+        [&row, &dense] { return static_cast<int>(row / dense.width); }, [&row] { return row == 0; });
   } else {
     int state = 0;
     run(
@@ -148,7 +191,7 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
           state = matcher.step(state, c);
           return matcher.has_output(state);
         },
-        [&state] { return state; });
+        [&state] { return state; }, [&state] { return state == 0; });
   }
 }
 

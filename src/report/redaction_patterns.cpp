@@ -11,24 +11,6 @@ bool domain_byte(char c) { return non_ascii(c) || is_ascii_letter(c) || is_digit
 
 }  // namespace
 
-bool classify_text(std::string_view text, std::string& lowered, Marks& marks) {
-  clear_marks(marks);
-  lowered.resize(text.size());
-  lower_ascii(text, lowered.data());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  bool all_ascii = true;
-  unsigned char before = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (bytes[at] < 0x80) {
-      mark_byte(marks, at, bytes[at], before);
-    } else {
-      all_ascii = false;
-      before = 0;
-    }
-  }
-  return all_ascii;
-}
-
 void find_url_credentials(Scan& scan) {
   const std::string_view text = scan.text;
   for (const std::size_t at : scan.marks.punctuation) {
@@ -88,9 +70,9 @@ void find_emails(Scan& scan) {
 
 }  // namespace shapes
 
-void shapes::find_shapes(std::string_view text, std::string_view lowered, const Marks& marks,
-                         std::vector<IdentityMatch>& found) {
+void shapes::find_shapes(std::string_view text, std::string_view lowered, const Marks& marks, Matches& found) {
   found.clear();
+  make_room(found, text.size() / 16);
   Scan scan{text, lowered, marks, found};
   find_url_credentials(scan);
   find_emails(scan);
@@ -103,12 +85,13 @@ void shapes::find_shapes(std::string_view text, std::string_view lowered, const 
 }
 
 std::vector<IdentityMatch> find_shapes(std::string_view text) {
-  std::string lowered;
+  std::string lowered(text.size(), '\0');
+  shapes::lower_ascii(text, lowered.data());
   shapes::Marks marks;
-  shapes::classify_text(text, lowered, marks);
-  std::vector<IdentityMatch> found;
+  shapes::mark_text(text, marks);
+  shapes::Matches found;
   shapes::find_shapes(text, lowered, marks, found);
-  return found;
+  return {found.begin(), found.end()};
 }
 
 std::vector<IdentityMatch> find_identity_shapes(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_buffer.h"
 #include "report/redaction_patterns.h"
 #include "report/unicode_text.h"
 
@@ -47,18 +48,15 @@ inline bool name_in(std::string_view folded_name, std::initializer_list<std::str
 
 // Where the finders look, gathered with the lowering in one pass over the text, so that no finder
 // reads the whole text again. Offsets in ascending order.
+// Large pages back them: a line of megabytes would otherwise fault in every page of them fresh.
 struct Marks {
-  std::vector<std::size_t> address_starts;  // a hexadecimal digit or ":" after no ASCII word byte
-  std::vector<std::size_t> sid_starts;      // "s" or "S" after no ASCII word byte
-  std::vector<std::size_t> punctuation;     // ":" and "="
-  std::vector<std::size_t> at_signs;        // "@"
-  std::vector<std::size_t> slashes;         // "\\" and "/"
-  std::vector<std::size_t> quotes;          // "'" and '"'
+  LargeTable<std::size_t> address_starts;  // a hexadecimal digit or ":" after no ASCII word byte
+  LargeTable<std::size_t> sid_starts;      // "s" or "S" after no ASCII word byte
+  LargeTable<std::size_t> punctuation;     // ":" and "="
+  LargeTable<std::size_t> at_signs;        // "@"
+  LargeTable<std::size_t> slashes;         // "\\" and "/"
+  LargeTable<std::size_t> quotes;          // "'" and '"'
 };
-
-// `text` with its ASCII letters lowered into `lowered` (resized), and its marks (replaced);
-// whether the text is all ASCII.
-bool classify_text(std::string_view text, std::string& lowered, Marks& marks);
 
 // Byte classes of the classifying pass. Starts count only where no ASCII word byte comes before.
 inline constexpr unsigned char kAddressStart = 1;
@@ -87,10 +85,18 @@ inline constexpr std::array<unsigned char, 256> kByteClass = [] {
   return classes;
 }();
 
-inline void clear_marks(Marks& marks) {
-  for (std::vector<std::size_t>* list :
+// Empties the marks, with room for as many as a text of `size` bytes usually gives: a few for
+// an address start in eight bytes, less of the others. Room is committed on some systems, so
+// it stays a small multiple of the text; a text with more grows its lists.
+inline void clear_marks(Marks& marks, std::size_t size) {
+  for (LargeTable<std::size_t>* list :
        {&marks.address_starts, &marks.sid_starts, &marks.punctuation, &marks.at_signs, &marks.slashes, &marks.quotes}) {
     list->clear();
+  }
+  make_room(marks.address_starts, size / 8);
+  make_room(marks.punctuation, size / 16);
+  for (LargeTable<std::size_t>* list : {&marks.sid_starts, &marks.at_signs, &marks.slashes, &marks.quotes}) {
+    make_room(*list, size / 64);
   }
 }
 
@@ -117,12 +123,24 @@ inline void lower_ascii(std::string_view text, char* lowered) {
   }
 }
 
-// Notes the ASCII byte `c` at `at` in `marks`; `before` is the class of the byte before, and
-// becomes this one's (0 after any other byte, which is no ASCII word byte and no mark).
+// The marks of each ASCII byte after a byte that is no ASCII word byte (row 0) or is one (row 1),
+// with kWordByte set where the byte is a word byte itself: one look-up a byte.
+inline constexpr std::array<std::array<unsigned char, 128>, 2> kMarksAfter = [] {
+  std::array<std::array<unsigned char, 128>, 2> rows{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    const unsigned char here = kByteClass[c];
+    rows[0][c] = static_cast<unsigned char>((here & kMarks) | (here & kWordByte));
+    rows[1][c] = static_cast<unsigned char>((here & kMarksAfterWord) | (here & kWordByte));
+  }
+  return rows;
+}();
+
+// Notes the ASCII byte `c` at `at` in `marks`; `before` is 1 when the byte before is an ASCII word
+// byte, else 0, and becomes this one's (0 after any other byte).
 inline void mark_byte(Marks& marks, std::size_t at, unsigned char c, unsigned char& before) {
-  const unsigned char here = kByteClass[c];
-  const unsigned char found = here & ((before & kWordByte) != 0 ? kMarksAfterWord : kMarks);
-  before = here;
+  const unsigned char entry = kMarksAfter[before][c];
+  before = static_cast<unsigned char>(entry >> 6);
+  const unsigned char found = entry & kMarks;
   if (found == 0) return;
   if ((found & kAddressStart) != 0) marks.address_starts.push_back(at);
   if ((found & kSidStart) != 0) marks.sid_starts.push_back(at);
@@ -132,16 +150,31 @@ inline void mark_byte(Marks& marks, std::size_t at, unsigned char c, unsigned ch
   if ((found & kQuote) != 0) marks.quotes.push_back(at);
 }
 
+// Marks `text` into `marks` (replaced), as a pass that also matches names does on the way.
+inline void mark_text(std::string_view text, Marks& marks) {
+  clear_marks(marks, text.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  unsigned char before = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (bytes[at] < 0x80) {
+      mark_byte(marks, at, bytes[at], before);
+    } else {
+      before = 0;
+    }
+  }
+}
+
+using Matches = LargeTable<IdentityMatch>;
+
 struct Scan {
   std::string_view text;
   std::string_view lowered;  // ASCII letters lowered, same offsets
   const Marks& marks;
-  std::vector<IdentityMatch>& out;
+  Matches& out;
 };
 
 // find_shapes on a text classified before.
-void find_shapes(std::string_view text, std::string_view lowered, const Marks& marks,
-                 std::vector<IdentityMatch>& found);
+void find_shapes(std::string_view text, std::string_view lowered, const Marks& marks, Matches& found);
 
 // e-mail, UPN and the credentials of URLs and proxy settings (redaction_patterns.cpp)
 void find_url_credentials(Scan& scan);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 
+#include "report/redaction_scan.h"
 #include "report/unicode_text.h"
 
 namespace sorrel {
@@ -60,6 +61,15 @@ bool ipv6_key(std::string_view text, std::string& key) {
   return true;
 }
 
+// Whether normalising `value` costs more than looking its spelling up: a short ASCII value other
+// than a MAC or an IPv6 address is only lowered.
+bool costly_to_normalise(IdentityKind kind, std::string_view value) {
+  if (kind == IdentityKind::mac || value.size() > 24) return true;
+  return std::any_of(value.begin(), value.end(), [kind](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || (c == ':' && kind == IdentityKind::ip);
+  });
+}
+
 }  // namespace
 
 std::string_view identity_kind_name(IdentityKind kind) {
@@ -93,17 +103,13 @@ void normalise_value(IdentityKind kind, std::string_view value, std::string& key
     key.append(value);
     return;
   }
-  // An ASCII value is lowered in place, without a folding of its own.
-  key.resize(1 + value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c >= 0x80) {
-      key.resize(1);
-      key += folded(value);
-      return;
-    }
-    key[1 + i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  // An ASCII value is lowered in place, eight bytes at a time, without a folding of its own.
+  if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    key += folded(value);
+    return;
   }
+  key.resize(1 + value.size());
+  shapes::lower_ascii(value, key.data() + 1);
 }
 
 std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {
@@ -116,13 +122,14 @@ std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const 
     if (held == 0) return slot;
     if ((held & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
     const Entry& entry = entries_[(held & 0xFFFFFFFF) - 1];
-    if (entry.hash == hash && std::string_view(keys_).substr(entry.key_at, entry.key_size) == key) return slot;
+    if (entry.hash == hash && std::string_view(keys_.data() + entry.key_at, entry.key_size) == key) return slot;
   }
 }
 
 void TokenTable::grow() {
-  std::vector<std::uint64_t> old = std::move(slots_);
-  slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+  const std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+  slots_.clear();
+  slots_.resize(size, 0);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     std::size_t slot = entries_[i].hash & mask;
@@ -131,7 +138,35 @@ void TokenTable::grow() {
   }
 }
 
+void TokenTable::prefetch(IdentityKind kind, std::string_view value) {
+  // A table that the caches hold gains nothing from it.
+  if (slots_.size() < (std::size_t{1} << 16)) return;
+  normalise_value(kind, value, ahead_key_);
+  const std::uint64_t hash = std::hash<std::string_view>{}(ahead_key_);
+#if defined(__GNUC__)
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#endif
+}
+
 void TokenTable::append_token(IdentityKind kind, std::string_view value, std::string& out) {
+  std::size_t index = 0;
+  if (!costly_to_normalise(kind, value)) {
+    index = entry_of(kind, value);
+  } else if (spelling_.assign(1, static_cast<char>('a' + static_cast<int>(kind))).append(value);
+             const std::size_t* known = spellings_.find(spelling_)) {
+    index = *known;
+  } else {
+    index = entry_of(kind, value);
+    if (spellings_.size() < kMaxSpellings) spellings_.insert(spelling_, index);
+  }
+  const Entry& entry = entries_[index];
+  out += identity_kind_name(entry.kind);
+  out += '-';
+  char number[12];
+  out.append(number, std::to_chars(number, number + sizeof number, entry.number).ptr);
+}
+
+std::size_t TokenTable::entry_of(IdentityKind kind, std::string_view value) {
   normalise_value(kind, value, key_);
   const std::uint64_t hash = std::hash<std::string_view>{}(key_);
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
@@ -139,15 +174,11 @@ void TokenTable::append_token(IdentityKind kind, std::string_view value, std::st
   if (slots_[slot] == 0) {
     entries_.push_back({hash, keys_.size(), values_.size(), static_cast<std::uint32_t>(key_.size()),
                         static_cast<std::uint32_t>(value.size()), ++counters_[static_cast<std::size_t>(kind)], kind});
-    keys_ += key_;
-    values_ += value;
+    keys_.append(key_);
+    values_.append(value);
     slots_[slot] = slot_value(hash, entries_.size() - 1);
   }
-  const Entry& entry = entries_[(slots_[slot] & 0xFFFFFFFF) - 1];
-  out += identity_kind_name(entry.kind);
-  out += '-';
-  char number[12];
-  out.append(number, std::to_chars(number, number + sizeof number, entry.number).ptr);
+  return (slots_[slot] & 0xFFFFFFFF) - 1;
 }
 
 std::string TokenTable::token_of(IdentityKind kind, std::string_view value) const {
@@ -168,7 +199,7 @@ std::string TokenTable::map_text() const {
     text += '-';
     text += std::to_string(entry.number);
     text += '\t';
-    text.append(values_, entry.value_at, entry.value_size);
+    text.append(values_.data() + entry.value_at, entry.value_size);
     text += "\r\n";
   }
   return text;

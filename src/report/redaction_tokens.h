@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_buffer.h"
+#include "report/text_index.h"
+
 namespace sorrel {
 
 // What a token stands for; the token names the kind ("user-1", "host-1", "ip-3").
@@ -20,6 +23,9 @@ class TokenTable {
  public:
   // Appends the token of `value` to `out`, making it when the value is new.
   void append_token(IdentityKind kind, std::string_view value, std::string& out);
+  // Starts fetching the slot of `value` into the caches, for an append_token soon after, when the
+  // table is larger than they are.
+  void prefetch(IdentityKind kind, std::string_view value);
   // The token of `value`, or empty when it has none.
   std::string token_of(IdentityKind kind, std::string_view value) const;
   // "token<TAB>value" lines in token order, each value as first seen.
@@ -35,20 +41,30 @@ class TokenTable {
     std::uint32_t number;
     IdentityKind kind;
   };
+  // The entry of `value`, made when the value is new.
+  std::size_t entry_of(IdentityKind kind, std::string_view value);
   // The slot of `key` (hash `hash`): its entry's, or the empty one where it would go.
   std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
   void grow();
 
-  std::string keys_;    // normalised values, one after another
-  std::string values_;  // the values as first seen
-  std::vector<Entry> entries_;
+  // Large pages back them: a line of 300,000 addresses makes them megabytes.
+  LargeText keys_;    // normalised values, one after another
+  LargeText values_;  // the values as first seen
+  LargeTable<Entry> entries_;
   // Entry index + 1 in the low half, the hash's high half above; 0 is free.
-  std::vector<std::uint64_t> slots_;
+  LargeTable<std::uint64_t> slots_;
   static std::uint64_t slot_value(std::uint64_t hash, std::size_t index) {
     return (hash & ~std::uint64_t{0xFFFFFFFF}) | (index + 1);
   }
   std::array<std::uint32_t, 10> counters_{};
-  std::string key_;  // scratch
+  // Spellings met (the kind's letter, then the value as written) to their entries: a value seen
+  // again as written skips being normalised. The first few thousand only: a line of new values
+  // should not make a second table as large as the first.
+  TextIndex spellings_;
+  static constexpr std::size_t kMaxSpellings = 4096;
+  std::string spelling_;   // scratch
+  std::string key_;        // scratch
+  std::string ahead_key_;  // prefetch's
 };
 
 // The form under which two spellings of one value share a token, into `key` (replaced).

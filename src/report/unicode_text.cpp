@@ -152,4 +152,13 @@ bool word_after(std::string_view text, std::size_t at) {
   return length != 0 && is_word_character(static_cast<char32_t>(character));
 }
 
+bool word_character_at(std::string_view text, std::size_t at, std::size_t& length) {
+  const utf8proc_int32_t character = decode(text, at, length);
+  if (length == 0) {
+    length = 1;
+    return false;
+  }
+  return is_word_character(static_cast<char32_t>(character));
+}
+
 }  // namespace sorrel

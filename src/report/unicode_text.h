@@ -41,6 +41,9 @@ bool is_word_character(char32_t character);
 // false at the ends of the text and for invalid bytes.
 bool word_before(std::string_view text, std::size_t at);
 bool word_after(std::string_view text, std::size_t at);
+// Whether the character at `at` is a word character, with `length` set to its bytes (1 for an
+// invalid byte, which is none).
+bool word_character_at(std::string_view text, std::size_t at, std::size_t& length);
 
 // The first and the last character of a text; U+FFFD when invalid, 0 when empty.
 char32_t first_character(std::string_view text);

@@ -6,6 +6,8 @@
 #include "report/redact_folder.h"
 #include "report/redaction.h"
 #include "report/redaction_patterns.h"
+#include "report/unicode_text.h"
+#include "report/word_names.h"
 #include "support/temp_dir.h"
 
 namespace sorrel {
@@ -162,6 +164,72 @@ TEST(Redactor, NamesTaughtTextByTextAreFoundInEveryLaterText) {
   EXPECT_EQ(redactor.redact("api.example person7"), "api.example user-8");
   redactor.add_identity(IdentityKind::host, "api.example");
   EXPECT_EQ(redactor.redact("api.example person7"), "host-1 user-8");
+}
+
+// A name of one ASCII word that comes after the first text is found by a look-up per word of the
+// text rather than by the automaton: it must stand exactly where the automaton finds a name
+// given before the first text, next to characters of any script that fold to ASCII or not.
+TEST(Redactor, OneWordNamesThatComeLateStandWhereNamesGivenFirstDo) {
+  Redactor given;
+  given.add_identity(IdentityKind::user, "smith");
+  given.add_identity(IdentityKind::host, "kim_7");
+  Redactor learned;  // learns them from a text, after its first
+  Redactor added;    // is given them after its first text
+  for (Redactor* redactor : {&given, &learned, &added}) {
+    // A name before the first text, so the later ones are not in the first automaton.
+    redactor->add_identity(IdentityKind::domain, "contoso");
+    EXPECT_EQ(redactor->redact("nothing personal"), "nothing personal");
+    if (redactor == &added) {
+      redactor->add_identity(IdentityKind::user, "smith");
+      redactor->add_identity(IdentityKind::host, "kim_7");
+    }
+    EXPECT_EQ(redactor->redact("C:\\Users\\smith and Hostname: KIM_7"), "C:\\Users\\user-1 and Hostname: host-1");
+  }
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"SMITH, Smith. smith's (smith) x-smith-y smith_x xsmith smith2",
+       "user-1, user-1. user-1's (user-1) x-user-1-y smith_x xsmith smith2"},
+      {"\u017Fmith and \u212Aim_7", "user-1 and host-1"},  // long s and the Kelvin sign fold to ASCII
+      {"smith\u0301 \u00E9smith 山smith smith山",
+       "smith\u0301 \u00E9smith 山smith smith山"},  // inside a word of another script
+      {"\xFFsmith\xFE smith\u00A0kim_7",
+       "\xFFuser-1\xFE user-1\u00A0host-1"},  // invalid bytes and spaces of other scripts
+      {"smith", "user-1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(given.redact(c.text), c.expected) << c.text;
+    EXPECT_EQ(learned.redact(c.text), c.expected) << c.text;
+    EXPECT_EQ(added.redact(c.text), c.expected) << c.text;
+  }
+}
+
+// What the look-up per word rests on: a character whose folding is ASCII letters, digits or "_"
+// is a word character itself, so such a name never spans a character that ends a word.
+TEST(UnicodeText, CharactersThatFoldToAsciiWordBytesAreWordCharacters) {
+  int folding_to_ascii = 0;
+  for (char32_t character = 0x80; character <= 0x10FFFF; ++character) {
+    if (character >= 0xD800 && character <= 0xDFFF) continue;
+    std::string text;
+    if (character < 0x800) {
+      text = {static_cast<char>(0xC0 | (character >> 6)), static_cast<char>(0x80 | (character & 0x3F))};
+    } else if (character < 0x10000) {
+      text = {static_cast<char>(0xE0 | (character >> 12)), static_cast<char>(0x80 | ((character >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (character & 0x3F))};
+    } else {
+      text = {static_cast<char>(0xF0 | (character >> 18)), static_cast<char>(0x80 | ((character >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((character >> 6) & 0x3F)), static_cast<char>(0x80 | (character & 0x3F))};
+    }
+    char folding[kMaxFoldedCharacter];
+    std::size_t length = 0;
+    const std::string_view folded_bytes(folding, fold_character(text, 0, folding, length));
+    if (!WordNames::fits(folded_bytes)) continue;
+    ++folding_to_ascii;
+    EXPECT_TRUE(is_word_character(character)) << std::hex << static_cast<std::uint32_t>(character);
+  }
+  EXPECT_GT(folding_to_ascii, 0);  // the Kelvin sign, the long s, ligatures
 }
 
 // A known name where a shape shows the same text: the shape, which knows what the text is there,

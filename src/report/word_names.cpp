@@ -1,0 +1,36 @@
+#include "report/word_names.h"
+
+#include <algorithm>
+
+#include "report/unicode_text.h"
+
+namespace sorrel {
+
+bool WordNames::fits(std::string_view folded_name) {
+  return !folded_name.empty() && std::all_of(folded_name.begin(), folded_name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+void WordNames::clear() {
+  ids_.clear();
+  longest_ = 0;
+}
+
+void WordNames::add(std::string_view folded_name, int id) {
+  ids_.insert(folded_name, static_cast<std::size_t>(id));
+  longest_ = std::max(longest_, folded_name.size());
+}
+
+int WordNames::find(std::string_view word) const {
+  if (word.size() > longest_) return -1;
+  const std::size_t* id = ids_.find(word);
+  return id == nullptr ? -1 : static_cast<int>(*id);
+}
+
+int WordNames::find_folded(std::string_view word) const {
+  const std::string key = folded(word);
+  return fits(key) ? find(key) : -1;
+}
+
+}  // namespace sorrel
