@@ -77,6 +77,10 @@ class WordNames {
   int find_folded(std::string_view word) const;
 
   TextIndex ids_;
+  // Per first byte, the lengths below 64 that names starting with it have, as bits: most words of
+  // a text are passed over without hashing them.
+  std::array<std::uint64_t, 128> lengths_by_first_{};
+  bool long_names_ = false;  // of 64 bytes or more
   std::size_t longest_ = 0;
 };
 
