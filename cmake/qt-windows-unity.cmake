@@ -1,7 +1,7 @@
 # Qt for Windows is compiled in batches of sources (CMake's unity build), which halves its build
 # time. Qt 6.4 was not written for that, so scripts/windows-qt.sh includes this file into Qt's own
 # configuration to keep apart what cannot share a batch: the bundled C libraries, every source whose
-# macros could reach past its end (listed by scripts/lib/unity-leaks.awk into SORREL_QT_UNITY_ALONE),
+# macros could reach another source (listed by scripts/lib/unity-alone.sh into SORREL_QT_UNITY_ALONE),
 # and the sources below, whose file-local names clash with another's.
 function(sorrel_qt_unity_exceptions)
   foreach(target BundledPcre2 BundledZLIB BundledLibpng BundledHarfbuzz)
@@ -12,6 +12,8 @@ function(sorrel_qt_unity_exceptions)
   file(STRINGS "${SORREL_QT_UNITY_ALONE}" alone)
   foreach(source IN ITEMS
       src/corelib/time/qjalalicalendar.cpp
+      # A file-local headerSize, as in qktxhandler.cpp.
+      src/gui/util/qpkmhandler.cpp
       # Each keeps its plugin loader in a file-local global static named "loader".
       src/gui/accessible/qaccessible.cpp src/gui/accessible/qplatformaccessibility.cpp
       src/gui/image/qicon.cpp src/gui/image/qimagereaderwriterhelpers.cpp
@@ -24,9 +26,8 @@ function(sorrel_qt_unity_exceptions)
     list(APPEND alone "${CMAKE_SOURCE_DIR}/${source}")
   endforeach()
   set(targets)
-  foreach(target Core Gui Widgets Test QWindowsIntegrationPlugin QWindowsVistaStylePlugin
-      QMinimalIntegrationPlugin QOffscreenIntegrationPlugin QICOPlugin FbSupportPrivate
-      DeviceDiscoverySupportPrivate EntryPointImplementation)
+  foreach(target Core Gui Widgets Test QWindowsIntegrationPlugin QWindowsVistaStylePlugin QICOPlugin
+      EntryPointImplementation)
     if(TARGET ${target})
       list(APPEND targets ${target})
     endif()

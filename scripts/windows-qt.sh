@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Qt for the mingw-w64 cross build of the window: Qt 6 base (Core, Gui, Widgets, Test and the windows
-# and offscreen platform plugins), static, built from Debian's qt6-base source package of the same
+# platform plugin), static, built from Debian's qt6-base source package of the same
 # version as the host's Qt, whose moc, rcc and uic serve the cross build.
 #
 # The prefix lives outside the work tree, once per machine, named after its inputs (Qt version, the
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 toolchain="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake"
-unity_rules=("$PWD/cmake/qt-windows-unity.cmake" "$PWD/scripts/lib/unity-leaks.awk")
+unity_rules=("$PWD/cmake/qt-windows-unity.cmake" "$PWD/scripts/lib/unity-alone.sh" "$PWD/scripts/lib/unity-leaks.awk")
 
 scripts/install-packages.sh cmake ninja-build dpkg-dev patch g++-mingw-w64-x86-64-posix qt6-base-dev \
   qt6-base-dev-tools
@@ -104,8 +104,7 @@ else
     patch -d "$source_dir" -p1 --forward --quiet <"$patch_file" >&2
   done
   # Sources whose macros could reach into the next source of a batch are compiled alone.
-  find "$source_dir/src" -name '*.cpp' -print0 | sort -z | xargs -0 awk -f "${unity_rules[1]}" \
-    >"$work/unity-alone.txt"
+  "${unity_rules[1]}" "$source_dir" x86_64-w64-mingw32-g++-posix >"$work/unity-alone.txt"
   cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_PROJECT_INCLUDE="${unity_rules[0]}" -DSORREL_QT_UNITY_ALONE="$work/unity-alone.txt" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
