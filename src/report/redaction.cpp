@@ -51,7 +51,7 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
   std::string key = folded(original);
   if (characters(key) < 2 && !kept) return;
   if (!kept && is_builtin_name(key)) return;
-  if (const std::size_t* found = literal_index_.find(key)) {
+  if (const std::optional<std::size_t> found = literal_index_.find(key)) {
     Literal& literal = literals_[*found];
     // An identity given as such that is also a kept text is still replaced: keeping may hide
     // nothing. A name only learned from a text cannot take a kept text away.
@@ -146,7 +146,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   for (const IdentityMatch& match : *shapes_) {
     if (match.learn && !inside_removed(match.begin, match.end)) {
       const std::string_view value = text.substr(match.begin, match.end - match.begin);
-      if (learned_.insert(value, 0)) {
+      if (learned_.insert(value, 0).second) {
         add_literal_locked(match.kind, value, false, true);
       }
     }
