@@ -129,20 +129,24 @@ void TokenTable::append_token(IdentityKind kind, std::string_view value, std::st
     index = entry_of(kind, value);
     if (spellings_.size() < kMaxSpellings) spellings_.insert(spelling_, index);
   }
-  const Entry& entry = entries_[index];
-  out += identity_kind_name(entry.kind);
-  out += '-';
-  char number[12];
-  out.append(number, std::to_chars(number, number + sizeof number, entry.number).ptr);
+  out += entries_[index].token(values_);
 }
 
 std::size_t TokenTable::entry_of(IdentityKind kind, std::string_view value) {
   normalise_value(kind, value, key_);
   const auto [index, made] = keys_.insert(key_, entries_.size());
   if (made) {
+    // "device-id-4294967295" at most.
+    char token[32];
+    const std::string_view name = identity_kind_name(kind);
+    std::copy(name.begin(), name.end(), token);
+    token[name.size()] = '-';
+    const std::uint32_t number = ++counters_[static_cast<std::size_t>(kind)];
+    char* const end = std::to_chars(token + name.size() + 1, token + sizeof token, number).ptr;
     entries_.push_back(
-        {values_.size(), static_cast<std::uint32_t>(value.size()), ++counters_[static_cast<std::size_t>(kind)], kind});
+        {values_.size(), static_cast<std::uint32_t>(value.size()), kind, static_cast<std::uint8_t>(end - token)});
     values_.append(value);
+    values_.append(std::string_view(token, static_cast<std::size_t>(end - token)));
   }
   return index;
 }
@@ -151,17 +155,13 @@ std::string TokenTable::token_of(IdentityKind kind, std::string_view value) cons
   std::string key;
   normalise_value(kind, value, key);
   const std::optional<std::size_t> index = keys_.find(key);
-  if (!index) return {};
-  const Entry& entry = entries_[*index];
-  return std::string(identity_kind_name(entry.kind)) + "-" + std::to_string(entry.number);
+  return index ? std::string(entries_[*index].token(values_)) : std::string();
 }
 
 std::string TokenTable::map_text() const {
   std::string text;
   for (const Entry& entry : entries_) {
-    text += identity_kind_name(entry.kind);
-    text += '-';
-    text += std::to_string(entry.number);
+    text += entry.token(values_);
     text += '\t';
     text.append(values_.data() + entry.value_at, entry.value_size);
     text += "\r\n";

@@ -32,18 +32,22 @@ class TokenTable {
   std::string map_text() const;
 
  private:
+  // The value as first seen and then its token, one after the other in values_.
   struct Entry {
     std::size_t value_at;
     std::uint32_t value_size;
-    std::uint32_t number;
     IdentityKind kind;
+    std::uint8_t token_size;
+    std::string_view token(const LargeText& values) const {
+      return {values.data() + value_at + value_size, token_size};
+    }
   };
   // The entry of `value`, made when the value is new.
   std::size_t entry_of(IdentityKind kind, std::string_view value);
 
   // Large pages back them: a line of 300,000 addresses makes them megabytes.
   TextIndex keys_;    // normalised values to their entries
-  LargeText values_;  // the values as first seen
+  LargeText values_;  // the values as first seen, each before its token
   LargeTable<Entry> entries_;
   std::array<std::uint32_t, 10> counters_{};
   // Spellings met (the kind's letter, then the value as written) to their entries: a value seen
