@@ -6,6 +6,7 @@
 #include "report/redact_folder.h"
 #include "report/redaction.h"
 #include "report/redaction_patterns.h"
+#include "report/redaction_scan.h"
 #include "report/unicode_text.h"
 #include "report/word_names.h"
 #include "support/temp_dir.h"
@@ -401,6 +402,33 @@ TEST(Redactor, NamesAndShapesAreFoundWhereverTheBlocksOfSixteenBytesFall) {
         const std::string head = text.substr(0, cut);
         EXPECT_EQ(make()->redact(std::string(16, ' ') + head), std::string(16, ' ') + make()->redact(head)) << head;
       }
+    }
+  }
+}
+
+// Where the processor compares sixteen bytes at a time, the pass lowers and marks exactly as the
+// byte-at-a-time pass every other processor runs.
+TEST(RedactionMarks, SixteenBytesAtATimeMarkAsOneByteAtATime) {
+  const std::string pieces =
+      "Ab1:=@\\/'\"_ sS s-1-5-21-1 a:b::c fe80::1 10.0.0.1 \u00e9a \u5c71: x@y.z 'Q' \xff\xfe"
+      "9 ZZ_z";
+  for (std::size_t begin = 0; begin < pieces.size(); ++begin) {
+    for (const std::size_t length :
+         {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+      const std::string text = pieces.substr(begin, length);
+      std::string fast(text.size(), '\0');
+      std::string slow(text.size(), '\0');
+      shapes::Marks fast_marks;
+      shapes::Marks slow_marks;
+      shapes::lower_and_mark(text, fast.data(), fast_marks);
+      shapes::lower_and_mark_bytewise(text, slow.data(), slow_marks);
+      EXPECT_EQ(fast, slow) << text;
+      EXPECT_EQ(fast_marks.address_starts, slow_marks.address_starts) << text;
+      EXPECT_EQ(fast_marks.sid_starts, slow_marks.sid_starts) << text;
+      EXPECT_EQ(fast_marks.punctuation, slow_marks.punctuation) << text;
+      EXPECT_EQ(fast_marks.at_signs, slow_marks.at_signs) << text;
+      EXPECT_EQ(fast_marks.slashes, slow_marks.slashes) << text;
+      EXPECT_EQ(fast_marks.quotes, slow_marks.quotes) << text;
     }
   }
 }
