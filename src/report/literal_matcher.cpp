@@ -78,8 +78,9 @@ LiteralMatcher::LiteralMatcher(const std::vector<std::string>& names, const std:
     if (root_[c] == 0) continue;
     firsts_.push_back(static_cast<unsigned char>(c));
     every_second = every_second || pairs_[c][0] == ~std::uint64_t{0};
-    for (std::size_t next = 0; next < 128; ++next)
+    for (std::size_t next = 0; next < 128; ++next) {
       second[next] = second[next] || (pairs_[c][next >> 6] >> (next & 63) & 1);
+    }
   }
   for (std::size_t next = 0; next < 128; ++next) {
     if (second[next]) seconds_.push_back(static_cast<unsigned char>(next));
@@ -101,11 +102,13 @@ std::size_t LiteralMatcher::pass_over(const unsigned char* lowered, std::size_t 
       const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + at));
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + at + 1));
       __m128i first = _mm_setzero_si128();
-      for (const unsigned char c : firsts_)
+      for (const unsigned char c : firsts_) {
         first = _mm_or_si128(first, _mm_cmpeq_epi8(here, _mm_set1_epi8(static_cast<char>(c))));
+      }
       __m128i second = _mm_cmplt_epi8(next, _mm_setzero_si128());
-      for (const unsigned char c : seconds_)
+      for (const unsigned char c : seconds_) {
         second = _mm_or_si128(second, _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(c))));
+      }
       auto stops = static_cast<unsigned>(_mm_movemask_epi8(here) | _mm_movemask_epi8(_mm_and_si128(first, second)));
       for (; stops != 0; stops &= stops - 1) {
         const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(stops));
