@@ -1,7 +1,13 @@
 #include "report/literal_matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SORREL_MATCHER_SSE2 1
+#endif
 
 namespace sorrel {
 
@@ -52,7 +58,70 @@ LiteralMatcher::LiteralMatcher(const std::vector<std::string>& names, const std:
   report_.resize(nodes_.size());
   for (std::size_t state = 0; state < nodes_.size(); ++state)
     report_[state] = nodes_[state].outputs.empty() ? nodes_[state].dictionary : static_cast<int>(state);
+  for (std::size_t c = 0; c < 128; ++c) {
+    const int first = root_[c];
+    if (first == 0) continue;
+    std::array<std::uint64_t, 4>& after = pairs_[c];
+    // A character other than ASCII folds to bytes of its own: the pass steps over it.
+    after[2] = after[3] = ~std::uint64_t{0};
+    if (report_[static_cast<std::size_t>(first)] != 0) {
+      after[0] = after[1] = ~std::uint64_t{0};
+      continue;
+    }
+    for (const auto& [next, child] : nodes_[static_cast<std::size_t>(first)].children) {
+      after[next >> 6] |= std::uint64_t{1} << (next & 63);
+    }
+  }
+  std::array<bool, 128> second{};
+  bool every_second = false;
+  for (std::size_t c = 0; c < 128; ++c) {
+    if (root_[c] == 0) continue;
+    firsts_.push_back(static_cast<unsigned char>(c));
+    every_second = every_second || pairs_[c][0] == ~std::uint64_t{0};
+    for (std::size_t next = 0; next < 128; ++next) {
+      second[next] = second[next] || (pairs_[c][next >> 6] >> (next & 63) & 1);
+    }
+  }
+  for (std::size_t next = 0; next < 128; ++next) {
+    if (second[next]) seconds_.push_back(static_cast<unsigned char>(next));
+  }
+  constexpr std::size_t kFew = 12;
+  if (every_second || firsts_.size() > kFew || seconds_.size() > kFew) {
+    firsts_.clear();
+    seconds_.clear();
+  }
   build_table(order);
+}
+
+std::size_t LiteralMatcher::pass_over(const unsigned char* lowered, std::size_t at, std::size_t size) const {
+#if defined(SORREL_MATCHER_SSE2)
+  if (!firsts_.empty()) {
+    // Sixteen bytes at a time: those that are no ASCII, and those that begin a pair with the
+    // byte after them by the bytes alone; the table says which of them stop the pass.
+    for (; at + 17 <= size; at += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + at));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + at + 1));
+      __m128i first = _mm_setzero_si128();
+      for (const unsigned char c : firsts_) {
+        first = _mm_or_si128(first, _mm_cmpeq_epi8(here, _mm_set1_epi8(static_cast<char>(c))));
+      }
+      __m128i second = _mm_cmplt_epi8(next, _mm_setzero_si128());
+      for (const unsigned char c : seconds_) {
+        second = _mm_or_si128(second, _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(c))));
+      }
+      auto stops = static_cast<unsigned>(_mm_movemask_epi8(here) | _mm_movemask_epi8(_mm_and_si128(first, second)));
+      for (; stops != 0; stops &= stops - 1) {
+        const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(stops));
+        if (stops_at(lowered, stop)) return stop;
+      }
+    }
+  }
+#endif
+  for (; at + 1 < size; ++at) {
+    if (stops_at(lowered, at)) return at;
+  }
+  if (at + 1 == size && lowered[at] < 0x80 && root_[lowered[at]] == 0) ++at;
+  return at;
 }
 
 void LiteralMatcher::build_table(const std::vector<int>& order) {

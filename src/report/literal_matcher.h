@@ -52,8 +52,10 @@ class LiteralMatcher {
   };
   Dense dense() const { return table_.empty() ? Dense{} : Dense{table_.data(), class_of_.data(), classes_}; }
 
-  // Whether byte `c` leaves the start state where it is (no name begins with it).
-  bool stays_at_start(unsigned char c) const { return root_[c] == 0; }
+  // Where a pass in the start state at `at` of `lowered` (of `size` bytes, ASCII letters lowered)
+  // has to step again: the ASCII bytes before it begin no name together with the byte after them,
+  // and are no name themselves, so the state after them is the one their last byte would give.
+  std::size_t pass_over(const unsigned char* lowered, std::size_t at, std::size_t size) const;
 
   // Whether a name ends in `state`.
   bool has_output(int state) const { return report_[static_cast<std::size_t>(state)] != 0; }
@@ -92,6 +94,16 @@ class LiteralMatcher {
   std::vector<std::uint32_t> table_;  // see Dense; empty when too large
   std::vector<int> report_;           // per state: the first state down the fail links with outputs, or 0
   std::size_t longest_ = 0;
+  // Per ASCII byte, the bytes after it with which a pass cannot pass it over (see pass_over).
+  std::array<std::array<std::uint64_t, 4>, 128> pairs_{};
+  bool stops_at(const unsigned char* lowered, std::size_t at) const {
+    const unsigned char next = lowered[at + 1];
+    return lowered[at] >= 0x80 || (pairs_[lowered[at]][next >> 6] >> (next & 63) & 1) != 0;
+  }
+  // The ASCII bytes that begin a pair of pairs_, and those that end one, when they are few
+  // enough to be compared sixteen bytes at a time (else none).
+  std::vector<unsigned char> firsts_;
+  std::vector<unsigned char> seconds_;
 };
 
 }  // namespace sorrel

@@ -51,7 +51,7 @@ void Redactor::add_literal_locked(IdentityKind kind, std::string_view value, boo
   std::string key = folded(original);
   if (characters(key) < 2 && !kept) return;
   if (!kept && is_builtin_name(key)) return;
-  if (const std::size_t* found = literal_index_.find(key)) {
+  if (const std::optional<std::size_t> found = literal_index_.find(key)) {
     Literal& literal = literals_[*found];
     // An identity given as such that is also a kept text is still replaced: keeping may hide
     // nothing. A name only learned from a text cannot take a kept text away.
@@ -146,7 +146,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   for (const IdentityMatch& match : *shapes_) {
     if (match.learn && !inside_removed(match.begin, match.end)) {
       const std::string_view value = text.substr(match.begin, match.end - match.begin);
-      if (learned_.insert(value, 0)) {
+      if (learned_.insert(value, 0).second) {
         add_literal_locked(match.kind, value, false, true);
       }
     }
@@ -165,7 +165,7 @@ void Redactor::find_spans_locked(std::string_view text) {
       for (std::size_t i = known; i < literals_.size(); ++i) add_word_locked(i);
     }
     std::unique_ptr<LiteralMatcher> taught = build_matcher_locked(known, literals_.size());
-    if (taught) match_locked(*taught, text, nullptr);
+    if (taught) match_locked(*taught, text);
     if ((levels_.empty() ? 0 : levels_.back().end) == known) levels_.push_back({literals_.size(), std::move(taught)});
   }
   if (!word_names_.empty()) find_words_locked(text);
@@ -203,9 +203,7 @@ void Redactor::find_spans_locked(std::string_view text) {
 
 void Redactor::learn(std::string_view text) {
   std::lock_guard lock(mutex_);
-  lower_locked(text);
-  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
-  shapes::mark_text(text, *marks_);
+  lower_and_mark_locked(text);
   if (!shapes_) shapes_ = std::make_unique<shapes::Matches>();
   shapes::find_shapes(text, std::string_view(lowered_.get(), text.size()), *marks_, *shapes_);
   for (const IdentityMatch& match : *shapes_) {

@@ -80,13 +80,12 @@ class Redactor {
   };
   // The spans found in `text`, in text order, into spans_; those to act on are marked chosen.
   void find_spans_locked(std::string_view text);
-  // Lowers `text` into lowered_.
-  void lower_locked(std::string_view text);
-  // Lowers and marks `text` into lowered_ and marks_, and finds the names into spans_ (replaced).
+  // Lowers and marks `text` into lowered_ and marks_.
+  void lower_and_mark_locked(std::string_view text);
+  // The same, and finds the names into spans_ (replaced).
   void classify_and_match_locked(std::string_view text);
-  // Adds the names of `matcher` in `text` (lowered into lowered_) to spans_, and marks
-  // the text on the way when `marks` is given.
-  void match_locked(const LiteralMatcher& matcher, std::string_view text, shapes::Marks* marks);
+  // Adds the names of `matcher` in `text` (lowered into lowered_) to spans_.
+  void match_locked(const LiteralMatcher& matcher, std::string_view text);
   // A matcher of the names of literals_[first, last), or null when there are none.
   std::unique_ptr<LiteralMatcher> build_matcher_locked(std::size_t first, std::size_t last) const;
   // Brings the matchers up to literals_.

@@ -1,7 +1,14 @@
+#include <algorithm>
 #include <array>
+#include <bit>
 
 #include "report/redaction_scan.h"
 #include "report/unicode_text.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SORREL_ADDRESSES_SSE2 1
+#endif
 
 namespace sorrel::shapes {
 namespace {
@@ -146,11 +153,30 @@ std::size_t ipv6_end(std::string_view text, std::size_t at) {
   return end;
 }
 
+// How many hexadecimal digits run from `at`, up to 13 (more tell nothing more).
+std::size_t hex_run_length(std::string_view text, std::size_t at) {
+#if defined(SORREL_ADDRESSES_SSE2)
+  if (at + 16 <= text.size()) {
+    // Which of the sixteen are hexadecimal digits: the first that is none ends the run.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));  // digits stay digits
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    const auto hex = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+    return std::min<std::size_t>(13, static_cast<std::size_t>(std::countr_one(hex)));
+  }
+#endif
+  std::size_t run = 0;
+  while (run < 13 && at + run < text.size() && is_hex(text[at + run])) ++run;
+  return run;
+}
+
 // Whether the run of hexadecimal digits at `at` and the byte after it can begin any address below:
 // most numbers and words that start with a digit or "a"-"f" cannot, and cost no more.
 bool may_start_address(std::string_view text, std::size_t at) {
-  std::size_t run = 0;
-  while (run < 13 && at + run < text.size() && is_hex(text[at + run])) ++run;
+  const std::size_t run = hex_run_length(text, at);
   const char after = at + run < text.size() ? text[at + run] : '\0';
   return (run == 8 && after == '-') ||                    // GUID
          (run == 2 && (after == '-' || after == ':')) ||  // MAC in six groups

@@ -69,34 +69,27 @@ void Redactor::find_words_locked(std::string_view text) {
       });
 }
 
-void Redactor::lower_locked(std::string_view text) {
+void Redactor::lower_and_mark_locked(std::string_view text) {
   if (lowered_capacity_ < text.size()) {
     lowered_ = make_large_buffer(text.size());
     lowered_capacity_ = text.size();
   }
-  shapes::lower_ascii(text, lowered_.get());
+  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
+  shapes::lower_and_mark(text, lowered_.get(), *marks_);
 }
 
 void Redactor::classify_and_match_locked(std::string_view text) {
-  if (!marks_) marks_ = std::make_unique<shapes::Marks>();
   spans_.clear();
   // Rarely more than a span in sixteen bytes (a line of addresses has one in thirteen).
   make_room(spans_, text.size() / 16);
   make_room(merged_, text.size() / 16);
-  lower_locked(text);
-  // The largest matcher runs in the pass that marks the text.
-  if (levels_.empty() || !levels_.front().matcher) {
-    shapes::mark_text(text, *marks_);
-  } else {
-    shapes::clear_marks(*marks_, text.size());
-    match_locked(*levels_.front().matcher, text, marks_.get());
-  }
-  for (std::size_t i = 1; i < levels_.size(); ++i) {
-    if (levels_[i].matcher) match_locked(*levels_[i].matcher, text, nullptr);
+  lower_and_mark_locked(text);
+  for (const Level& level : levels_) {
+    if (level.matcher) match_locked(*level.matcher, text);
   }
 }
 
-void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text, shapes::Marks* marks) {
+void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text) {
   const auto found = [this, text](int id, std::size_t begin, std::size_t end) {
     const Literal& literal = literals_[static_cast<std::size_t>(id)];
     if (literal.word_start && word_before(text, begin)) return;
@@ -123,25 +116,21 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const auto* lowered = reinterpret_cast<const unsigned char*>(lowered_.get());
   // The pass, for a given automaton: `step(byte)` says whether a name ends with that folded byte,
-  // `reached()` is the state then. Marks are taken on the way when asked for.
-  const auto pass = [&](auto step, auto reached, auto at_start, auto marking) {
-    constexpr bool kMark = decltype(marking)::value;
+  // `reached()` is the state then.
+  const auto run = [&](auto step, auto reached, auto at_start) {
     std::size_t folded_at = 0;  // bytes of the folded text so far
-    unsigned char before = 0;
     char folded_bytes[kMaxFoldedCharacter];
     for (std::size_t at = 0; at < text.size();) {
-      if constexpr (!kMark) {
-        // In the start state, ASCII bytes that begin no name are passed over without stepping; no
-        // match starts among them, so only the last one's origin can be read (as the byte before).
-        if (at_start()) {
-          std::size_t stop = at;
-          while (stop < text.size() && lowered[stop] < 0x80 && matcher.stays_at_start(lowered[stop])) ++stop;
-          if (stop > at) {
-            folded_at += stop - at;
-            origins[(folded_at - 1) & mask] = stop - 1;
-            at = stop;
-            continue;
-          }
+      // In the start state, ASCII bytes that begin no name with the byte after them are passed
+      // over without stepping; no match starts among them, so only the last one's origin can be
+      // read (as the byte before).
+      if (at_start()) {
+        const std::size_t stop = matcher.pass_over(lowered, at, text.size());
+        if (stop > at) {
+          folded_at += stop - at;
+          origins[(folded_at - 1) & mask] = stop - 1;
+          at = stop;
+          continue;
         }
       }
       const unsigned char c = bytes[at];
@@ -149,7 +138,6 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
         origins[folded_at & mask] = at;
         if (step(lowered[at])) ends(reached(), folded_at, at + 1);
         ++folded_at;
-        if constexpr (kMark) shapes::mark_byte(*marks, at, c, before);
         ++at;
         continue;
       }
@@ -162,15 +150,7 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
           ends(reached(), folded_at, at + length);
         }
       }
-      before = 0;
       at += length;
-    }
-  };
-  const auto run = [&](auto step, auto reached, auto at_start) {
-    if (marks != nullptr) {
-      pass(step, reached, at_start, std::true_type{});
-    } else {
-      pass(step, reached, at_start, std::false_type{});
     }
   };
   if (dense.table != nullptr) {

@@ -86,9 +86,8 @@ void shapes::find_shapes(std::string_view text, std::string_view lowered, const 
 
 std::vector<IdentityMatch> find_shapes(std::string_view text) {
   std::string lowered(text.size(), '\0');
-  shapes::lower_ascii(text, lowered.data());
   shapes::Marks marks;
-  shapes::mark_text(text, marks);
+  shapes::lower_and_mark(text, lowered.data(), marks);
   shapes::Matches found;
   shapes::find_shapes(text, lowered, marks, found);
   return {found.begin(), found.end()};

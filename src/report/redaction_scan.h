@@ -150,19 +150,12 @@ inline void mark_byte(Marks& marks, std::size_t at, unsigned char c, unsigned ch
   if ((found & kQuote) != 0) marks.quotes.push_back(at);
 }
 
-// Marks `text` into `marks` (replaced), as a pass that also matches names does on the way.
-inline void mark_text(std::string_view text, Marks& marks) {
-  clear_marks(marks, text.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  unsigned char before = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (bytes[at] < 0x80) {
-      mark_byte(marks, at, bytes[at], before);
-    } else {
-      before = 0;
-    }
-  }
-}
+// `lowered` (room for the text) is `text` with its ASCII letters lowered, and `marks` (replaced)
+// where the finders are to look, in one pass: sixteen bytes at a time where the processor has the
+// instructions for it (redaction_marks.cpp).
+void lower_and_mark(std::string_view text, char* lowered, Marks& marks);
+// The same a byte at a time, as every processor runs it.
+void lower_and_mark_bytewise(std::string_view text, char* lowered, Marks& marks);
 
 using Matches = LargeTable<IdentityMatch>;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
+#include <optional>
 
 #include "report/redaction_scan.h"
 #include "report/unicode_text.h"
@@ -112,40 +112,10 @@ void normalise_value(IdentityKind kind, std::string_view value, std::string& key
   shapes::lower_ascii(value, key.data() + 1);
 }
 
-std::size_t TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {
-  // A slot holds the entry's index and the top of its hash, so a probe past other values reads
-  // no entry.
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFF};
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint64_t held = slots_[slot];
-    if (held == 0) return slot;
-    if ((held & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
-    const Entry& entry = entries_[(held & 0xFFFFFFFF) - 1];
-    if (entry.hash == hash && std::string_view(keys_.data() + entry.key_at, entry.key_size) == key) return slot;
-  }
-}
-
-void TokenTable::grow() {
-  const std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
-  slots_.clear();
-  slots_.resize(size, 0);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::size_t slot = entries_[i].hash & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = slot_value(entries_[i].hash, i);
-  }
-}
-
 void TokenTable::prefetch(IdentityKind kind, std::string_view value) {
-  // A table that the caches hold gains nothing from it.
-  if (slots_.size() < (std::size_t{1} << 16)) return;
+  if (!keys_.larger_than_caches()) return;
   normalise_value(kind, value, ahead_key_);
-  const std::uint64_t hash = std::hash<std::string_view>{}(ahead_key_);
-#if defined(__GNUC__)
-  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-#endif
+  keys_.prefetch(ahead_key_);
 }
 
 void TokenTable::append_token(IdentityKind kind, std::string_view value, std::string& out) {
@@ -153,51 +123,45 @@ void TokenTable::append_token(IdentityKind kind, std::string_view value, std::st
   if (!costly_to_normalise(kind, value)) {
     index = entry_of(kind, value);
   } else if (spelling_.assign(1, static_cast<char>('a' + static_cast<int>(kind))).append(value);
-             const std::size_t* known = spellings_.find(spelling_)) {
+             const std::optional<std::size_t> known = spellings_.find(spelling_)) {
     index = *known;
   } else {
     index = entry_of(kind, value);
     if (spellings_.size() < kMaxSpellings) spellings_.insert(spelling_, index);
   }
-  const Entry& entry = entries_[index];
-  out += identity_kind_name(entry.kind);
-  out += '-';
-  char number[12];
-  out.append(number, std::to_chars(number, number + sizeof number, entry.number).ptr);
+  out += entries_[index].token(values_);
 }
 
 std::size_t TokenTable::entry_of(IdentityKind kind, std::string_view value) {
   normalise_value(kind, value, key_);
-  const std::uint64_t hash = std::hash<std::string_view>{}(key_);
-  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-  const std::size_t slot = slot_of(key_, hash);
-  if (slots_[slot] == 0) {
-    entries_.push_back({hash, keys_.size(), values_.size(), static_cast<std::uint32_t>(key_.size()),
-                        static_cast<std::uint32_t>(value.size()), ++counters_[static_cast<std::size_t>(kind)], kind});
-    keys_.append(key_);
+  const auto [index, made] = keys_.insert(key_, entries_.size());
+  if (made) {
+    // "device-id-4294967295" at most.
+    char token[32];
+    const std::string_view name = identity_kind_name(kind);
+    std::copy(name.begin(), name.end(), token);
+    token[name.size()] = '-';
+    const std::uint32_t number = ++counters_[static_cast<std::size_t>(kind)];
+    char* const end = std::to_chars(token + name.size() + 1, token + sizeof token, number).ptr;
+    entries_.push_back(
+        {values_.size(), static_cast<std::uint32_t>(value.size()), kind, static_cast<std::uint8_t>(end - token)});
     values_.append(value);
-    slots_[slot] = slot_value(hash, entries_.size() - 1);
+    values_.append(std::string_view(token, static_cast<std::size_t>(end - token)));
   }
-  return (slots_[slot] & 0xFFFFFFFF) - 1;
+  return index;
 }
 
 std::string TokenTable::token_of(IdentityKind kind, std::string_view value) const {
-  if (slots_.empty()) return {};
   std::string key;
   normalise_value(kind, value, key);
-  const std::uint64_t index = slots_[slot_of(key, std::hash<std::string_view>{}(key))] & 0xFFFFFFFF;
-  if (index == 0) return {};
-  std::string token;
-  const Entry& entry = entries_[index - 1];
-  return std::string(identity_kind_name(entry.kind)) + "-" + std::to_string(entry.number);
+  const std::optional<std::size_t> index = keys_.find(key);
+  return index ? std::string(entries_[*index].token(values_)) : std::string();
 }
 
 std::string TokenTable::map_text() const {
   std::string text;
   for (const Entry& entry : entries_) {
-    text += identity_kind_name(entry.kind);
-    text += '-';
-    text += std::to_string(entry.number);
+    text += entry.token(values_);
     text += '\t';
     text.append(values_.data() + entry.value_at, entry.value_size);
     text += "\r\n";

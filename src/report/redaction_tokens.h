@@ -17,8 +17,8 @@ enum class IdentityKind : std::uint8_t { user, host, domain, email, ip, mac, sid
 std::string_view identity_kind_name(IdentityKind kind);
 
 // The tokens of one bundle: each value gets "kind-N" once, shared by every spelling of it (letter
-// case, an IPv6 address's zeros, a MAC's separators). Open addressing over two arenas of text, so
-// a line of 300,000 new addresses costs no allocation per token. Not thread-safe.
+// case, an IPv6 address's zeros, a MAC's separators). Arenas of text, so a line of 300,000 new
+// addresses costs no allocation per token. Not thread-safe.
 class TokenTable {
  public:
   // Appends the token of `value` to `out`, making it when the value is new.
@@ -32,30 +32,23 @@ class TokenTable {
   std::string map_text() const;
 
  private:
+  // The value as first seen and then its token, one after the other in values_.
   struct Entry {
-    std::uint64_t hash;
-    std::size_t key_at;
     std::size_t value_at;
-    std::uint32_t key_size;
     std::uint32_t value_size;
-    std::uint32_t number;
     IdentityKind kind;
+    std::uint8_t token_size;
+    std::string_view token(const LargeText& values) const {
+      return {values.data() + value_at + value_size, token_size};
+    }
   };
   // The entry of `value`, made when the value is new.
   std::size_t entry_of(IdentityKind kind, std::string_view value);
-  // The slot of `key` (hash `hash`): its entry's, or the empty one where it would go.
-  std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
-  void grow();
 
   // Large pages back them: a line of 300,000 addresses makes them megabytes.
-  LargeText keys_;    // normalised values, one after another
-  LargeText values_;  // the values as first seen
+  TextIndex keys_;    // normalised values to their entries
+  LargeText values_;  // the values as first seen, each before its token
   LargeTable<Entry> entries_;
-  // Entry index + 1 in the low half, the hash's high half above; 0 is free.
-  LargeTable<std::uint64_t> slots_;
-  static std::uint64_t slot_value(std::uint64_t hash, std::size_t index) {
-    return (hash & ~std::uint64_t{0xFFFFFFFF}) | (index + 1);
-  }
   std::array<std::uint32_t, 10> counters_{};
   // Spellings met (the kind's letter, then the value as written) to their entries: a value seen
   // again as written skips being normalised. The first few thousand only: a line of new values

@@ -41,21 +41,29 @@ void TextIndex::grow() {
   }
 }
 
-const std::size_t* TextIndex::find(std::string_view text) const {
-  if (slots_.empty()) return nullptr;
+std::optional<std::size_t> TextIndex::find(std::string_view text) const {
+  if (slots_.empty()) return std::nullopt;
   const std::uint64_t held = slots_[slot_of(text, hash_of(text))];
-  return held == 0 ? nullptr : &entries_[(held & 0xFFFFFFFF) - 1].number;
+  if (held == 0) return std::nullopt;
+  return entries_[(held & 0xFFFFFFFF) - 1].number;
 }
 
-bool TextIndex::insert(std::string_view text, std::size_t number) {
+std::pair<std::size_t, bool> TextIndex::insert(std::string_view text, std::size_t number) {
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
   const std::uint64_t hash = hash_of(text);
   const std::size_t slot = slot_of(text, hash);
-  if (slots_[slot] != 0) return false;
-  entries_.push_back({hash, texts_.size(), text.size(), number});
+  if (slots_[slot] != 0) return {entries_[(slots_[slot] & 0xFFFFFFFF) - 1].number, false};
+  entries_.push_back(
+      {hash, texts_.size(), static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(number)});
   texts_.append(text);
   slots_[slot] = (hash & kHigh) | entries_.size();
-  return true;
+  return {number, true};
+}
+
+void TextIndex::prefetch([[maybe_unused]] std::string_view text) const {
+#if defined(__GNUC__)
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash_of(text) & (slots_.size() - 1)]);
+#endif
 }
 
 }  // namespace sorrel

@@ -34,8 +34,8 @@ int WordNames::find(std::string_view word) const {
   const auto first = static_cast<unsigned char>(word[0]);
   if (first >= 0x80) return -1;  // no name starts so
   if (word.size() < 64 ? (lengths_by_first_[first] >> word.size() & 1) == 0 : !long_names_) return -1;
-  const std::size_t* id = ids_.find(word);
-  return id == nullptr ? -1 : static_cast<int>(*id);
+  const std::optional<std::size_t> id = ids_.find(word);
+  return id ? static_cast<int>(*id) : -1;
 }
 
 int WordNames::find_folded(std::string_view word) const {

@@ -6,6 +6,7 @@
 #include "report/redact_folder.h"
 #include "report/redaction.h"
 #include "report/redaction_patterns.h"
+#include "report/redaction_scan.h"
 #include "report/unicode_text.h"
 #include "report/word_names.h"
 #include "support/temp_dir.h"
@@ -347,6 +348,89 @@ TEST(Redactor, LongLinesOfAddressesAreRedactedWhole) {
     expected += "ip-" + std::to_string(i + 1) + " ";
   }
   EXPECT_EQ(redactor.redact(line), expected);
+}
+
+// The passes that look at sixteen bytes at a time: each case is redacted after every shift
+// from 0 to 17 bytes, so its names and shapes start, end and straddle a block's edge, and at
+// every length of the text after it, so they also stand at the text's end.
+TEST(Redactor, NamesAndShapesAreFoundWhereverTheBlocksOfSixteenBytesFall) {
+  struct Case {
+    const char* text;
+    const char* redacted;
+  };
+  const std::vector<Case> cases = {
+      {"CONTOSO\\jsmith", "domain-1\\user-1"},
+      {"jsmith", "user-1"},
+      {"ZO\u00cb", "user-1"},
+      {"Zo\u00eb@contoso.com", "email-1"},
+      {"B\u00fcro M\u00dcNCHEN \u5c71\u7530 jsmith", "B\u00fcro domain-1 \u5c71\u7530 user-1"},
+      {"\u5c71jsmith\u7530 jsmith\u00e9", "\u5c71jsmith\u7530 jsmith\u00e9"},
+      {"laptop-js4821.contoso.local", "host-1.domain-1"},
+      {"via 192.168.178.1:8080", "via ip-1:8080"},
+      {"\u00e910.1.2.3 fe80::1c2d:3e4f:5a6b:7c8d", "\u00e910.1.2.3 ip-1"},
+      {"3C-A6-2F-11-8E-D4 3ca62f118ed4", "mac-1 mac-1"},
+      {"{60b78e88-ead8-445c-9cfd-0b87f74ea6cd} 0123456789abcdef0",
+       "{60b78e88-ead8-445c-9cfd-0b87f74ea6cd} 0123456789abcdef0"},
+      {"sid S-1-5-21-3623811015-3361044348-30300820-1013", "sid sid-1"},
+      {"a10.1.2.3 x5.6.7.8_ 9.8.7.6", "a10.1.2.3 x5.6.7.8_ ip-1"},
+      {"C:\\Users\\pat\\x", "C:\\Users\\user-1\\x"},
+  };
+  // Few names, whose first bytes a pass compares sixteen at a time, and many, which it looks up
+  // one by one.
+  for (const bool many : {false, true}) {
+    const auto make = [many] {
+      auto redactor = std::make_unique<Redactor>();
+      redactor->add_identity(IdentityKind::host, "LAPTOP-JS4821");
+      redactor->add_identity(IdentityKind::domain, "contoso.local");
+      redactor->add_identity(IdentityKind::user, "jsmith");
+      redactor->add_identity(IdentityKind::domain, "CONTOSO");
+      redactor->add_identity(IdentityKind::user, "zo\u00eb");
+      redactor->add_identity(IdentityKind::domain, "M\u00fcnchen");
+      if (many) {
+        for (const char* name : {"bq7", "dq7", "eq7", "fq7", "gq7", "hq7", "iq7", "kq7", "nq7", "oq7", "rq7", "vq7"})
+          redactor->add_identity(IdentityKind::network, name);
+      }
+      return redactor;
+    };
+    for (const Case& one : cases) {
+      for (std::size_t shift = 0; shift <= 17; ++shift) {
+        const std::string pad(shift, ' ');
+        EXPECT_EQ(make()->redact(pad + one.text), pad + one.redacted) << one.text << " after " << shift;
+      }
+      const std::string text = one.text;
+      for (std::size_t cut = 1; cut < text.size(); ++cut) {
+        const std::string head = text.substr(0, cut);
+        EXPECT_EQ(make()->redact(std::string(16, ' ') + head), std::string(16, ' ') + make()->redact(head)) << head;
+      }
+    }
+  }
+}
+
+// Where the processor compares sixteen bytes at a time, the pass lowers and marks exactly as the
+// byte-at-a-time pass every other processor runs.
+TEST(RedactionMarks, SixteenBytesAtATimeMarkAsOneByteAtATime) {
+  const std::string pieces =
+      "Ab1:=@\\/'\"_ sS s-1-5-21-1 a:b::c fe80::1 10.0.0.1 \u00e9a \u5c71: x@y.z 'Q' \xff\xfe"
+      "9 ZZ_z";
+  for (std::size_t begin = 0; begin < pieces.size(); ++begin) {
+    for (const std::size_t length :
+         {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+      const std::string text = pieces.substr(begin, length);
+      std::string fast(text.size(), '\0');
+      std::string slow(text.size(), '\0');
+      shapes::Marks fast_marks;
+      shapes::Marks slow_marks;
+      shapes::lower_and_mark(text, fast.data(), fast_marks);
+      shapes::lower_and_mark_bytewise(text, slow.data(), slow_marks);
+      EXPECT_EQ(fast, slow) << text;
+      EXPECT_EQ(fast_marks.address_starts, slow_marks.address_starts) << text;
+      EXPECT_EQ(fast_marks.sid_starts, slow_marks.sid_starts) << text;
+      EXPECT_EQ(fast_marks.punctuation, slow_marks.punctuation) << text;
+      EXPECT_EQ(fast_marks.at_signs, slow_marks.at_signs) << text;
+      EXPECT_EQ(fast_marks.slashes, slow_marks.slashes) << text;
+      EXPECT_EQ(fast_marks.quotes, slow_marks.quotes) << text;
+    }
+  }
 }
 
 TEST(RedactFolder, RewritesEveryFileKeepingLineEndsAndNamesTheMapBesideTheArchive) {
