@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build-windows}"
+# Wine needs whole paths; a relative folder is taken from the work tree.
+[[ "$build_dir" = /* ]] || build_dir="$PWD/$build_dir"
 
 scripts/install-packages.sh wine64 xvfb xauth python3
 scripts/windows-build.sh "$build_dir"
@@ -34,7 +36,7 @@ PY
 echo "package-windows: $archive ($(du -h "$archive" | cut -f1))" >&2
 
 # The smoke test: a clean prefix of its own, nothing of the build tree but the stand-in tools.
-work="$PWD/$build_dir/package-smoke"
+work="$build_dir/package-smoke"
 rm -rf "$work"
 mkdir -p "$work"
 python3 -m zipfile -e "$archive" "$work/unpacked"

@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build-windows}"
+# Wine needs whole paths; a relative folder is taken from the work tree.
+[[ "$build_dir" = /* ]] || build_dir="$PWD/$build_dir"
 started=$SECONDS
 
 # A colour emoji font: the window must start with one installed (the GDI font engine once crashed on
@@ -18,11 +20,11 @@ scripts/windows-build.sh "$build_dir"
 built=$SECONDS
 
 . scripts/lib/wine-session.sh
-start_wine_session "$PWD/$build_dir/wineprefix"
+start_wine_session "$build_dir/wineprefix"
 # Windows' fonts, theme and scaling as far as Wine shows them: 100 % here, 150 % in a second prefix
 # for the window's look and layout tests (tests/windows/CMakeLists.txt).
 windows_look 96
-add_wine_prefix "$PWD/$build_dir/wineprefix-150" 144
+add_wine_prefix "$build_dir/wineprefix-150" 144
 # One at a time: the window tests share one display, and two windows would take each other's focus.
 ctest --test-dir "$build_dir" --output-on-failure --timeout 300
 end_wine_session
