@@ -97,8 +97,8 @@ std::size_t LiteralMatcher::pass_over(const unsigned char* lowered, std::size_t 
 #if defined(SORREL_MATCHER_SSE2)
   if (!firsts_.empty()) {
     // Sixteen bytes at a time: those that are no ASCII, and those that begin a pair with the
-    // byte after them by the bytes alone; the table says which of them stop the pass.
-    for (; at + 17 <= size; at += 16) {
+    // byte after them by the bytes alone; the tables say which of them stop the pass.
+    for (; at + 18 <= size; at += 16) {
       const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + at));
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + at + 1));
       __m128i first = _mm_setzero_si128();
@@ -112,11 +112,14 @@ std::size_t LiteralMatcher::pass_over(const unsigned char* lowered, std::size_t 
       auto stops = static_cast<unsigned>(_mm_movemask_epi8(here) | _mm_movemask_epi8(_mm_and_si128(first, second)));
       for (; stops != 0; stops &= stops - 1) {
         const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(stops));
-        if (stops_at(lowered, stop)) return stop;
+        if (stops_before_third(lowered, stop)) return stop;
       }
     }
   }
 #endif
+  for (; at + 2 < size; ++at) {
+    if (stops_before_third(lowered, at)) return at;
+  }
   for (; at + 1 < size; ++at) {
     if (stops_at(lowered, at)) return at;
   }

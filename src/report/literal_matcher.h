@@ -53,8 +53,8 @@ class LiteralMatcher {
   Dense dense() const { return table_.empty() ? Dense{} : Dense{table_.data(), class_of_.data(), classes_}; }
 
   // Where a pass in the start state at `at` of `lowered` (of `size` bytes, ASCII letters lowered)
-  // has to step again: the ASCII bytes before it begin no name together with the byte after them,
-  // and are no name themselves, so the state after them is the one their last byte would give.
+  // has to step again: no name starts among the ASCII bytes before it, so a pass from the start
+  // state there finds every name the whole pass would.
   std::size_t pass_over(const unsigned char* lowered, std::size_t at, std::size_t size) const;
 
   // Whether a name ends in `state`.
@@ -99,6 +99,18 @@ class LiteralMatcher {
   bool stops_at(const unsigned char* lowered, std::size_t at) const {
     const unsigned char next = lowered[at + 1];
     return lowered[at] >= 0x80 || (pairs_[lowered[at]][next >> 6] >> (next & 63) & 1) != 0;
+  }
+  // Whether the byte at `at`, with the two after it, may begin a name: three bytes rather than two
+  // let a pass over common words stop less often.
+  bool stops_before_third(const unsigned char* lowered, std::size_t at) const {
+    if (!stops_at(lowered, at)) return false;
+    const unsigned char second = lowered[at + 1];
+    const unsigned char third = lowered[at + 2];
+    if (lowered[at] >= 0x80 || second >= 0x80 || third >= 0x80) return true;
+    const int one = root_[lowered[at]];
+    if (report_[static_cast<std::size_t>(one)] != 0) return true;
+    const int two = child_of(one, second);
+    return two < 0 || report_[static_cast<std::size_t>(two)] != 0 || child_of(two, third) >= 0;
   }
   // The ASCII bytes that begin a pair of pairs_, and those that end one, when they are few
   // enough to be compared sixteen bytes at a time (else none).

@@ -108,7 +108,12 @@ void Redactor::sort_spans_locked() {
 }
 
 void Redactor::pick_locked(std::uint8_t role, const Spans& higher, Spans* picked) {
-  if (picked) picked->clear();
+  if (picked) {
+    // Room for all at once: grown by doubling, a long text's table would be copied and its
+    // fresh pages touched again at every step.
+    picked->clear();
+    make_room(*picked, spans_.size());
+  }
   std::size_t next_higher = 0;
   std::size_t last_end = 0;
   for (Span& span : spans_) {
@@ -176,6 +181,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   // address around it); an identity inside a kept text (a domain in the API host) stays.
   pick_locked(1, removed_spans_, &candidates_);
   kept_spans_.clear();
+  make_room(kept_spans_, candidates_.size());
   {
     // One sweep: the identities that start before a kept span and end inside or after it, and
     // those that start inside it and end after it.
@@ -195,6 +201,7 @@ void Redactor::find_spans_locked(std::string_view text) {
   }
   const auto by_begin = [](const Span& a, const Span& b) { return a.begin < b.begin; };
   higher_.clear();
+  make_room(higher_, removed_spans_.size() + kept_spans_.size());
   std::merge(removed_spans_.begin(), removed_spans_.end(), kept_spans_.begin(), kept_spans_.end(),
              std::back_inserter(higher_), by_begin);
   // Marked where they stand: a line of 300,000 addresses copies none of them again.

@@ -121,16 +121,16 @@ void Redactor::match_locked(const LiteralMatcher& matcher, std::string_view text
     std::size_t folded_at = 0;  // bytes of the folded text so far
     char folded_bytes[kMaxFoldedCharacter];
     for (std::size_t at = 0; at < text.size();) {
-      // In the start state, ASCII bytes that begin no name with the byte after them are passed
-      // over without stepping; no match starts among them, so only the last one's origin can be
-      // read (as the byte before).
+      // In the start state, ASCII bytes that begin no name are passed over without stepping; no
+      // match starts among them, so only the last one's origin can be read (as the byte before).
+      // The byte the pass stops at is stepped at once: asked again, it would stop there again.
       if (at_start()) {
         const std::size_t stop = matcher.pass_over(lowered, at, text.size());
         if (stop > at) {
           folded_at += stop - at;
           origins[(folded_at - 1) & mask] = stop - 1;
           at = stop;
-          continue;
+          if (at == text.size()) break;
         }
       }
       const unsigned char c = bytes[at];

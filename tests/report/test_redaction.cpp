@@ -406,6 +406,47 @@ TEST(Redactor, NamesAndShapesAreFoundWhereverTheBlocksOfSixteenBytesFall) {
   }
 }
 
+// The pass skips bytes whose first three cannot begin a name: names that share their first two
+// bytes with the words around them, stand at the very end, or follow a byte it cannot judge.
+TEST(Redactor, NamesSharingTheirFirstBytesWithTheTextAroundThemAreFound) {
+  struct Case {
+    const char* text;
+    const char* redacted;
+  };
+  const std::vector<Case> cases = {
+      {"zqy zqx", "zqy user-1"},
+      {"zqzqx zqx", "zqzqx user-1"},
+      {"a zqx", "a user-1"},
+      {"a zq", "a zq"},
+      {"zq-7.", "domain-1."},
+      {"zq-zqx", "zq-user-1"},
+      {"qqq9 qq9", "qqq9 host-1"},
+      {"zq\u00e9 zqx", "zq\u00e9 user-1"},
+      {"\u00e9zqx zqx", "\u00e9zqx user-1"},
+      {"jsmitz JSMITH", "jsmitz user-1"},
+  };
+  for (const bool many : {false, true}) {
+    const auto make = [many] {
+      auto redactor = std::make_unique<Redactor>();
+      redactor->add_identity(IdentityKind::user, "zqx");
+      redactor->add_identity(IdentityKind::domain, "zq-7");
+      redactor->add_identity(IdentityKind::host, "qq9");
+      redactor->add_identity(IdentityKind::user, "jsmith");
+      if (many) {
+        for (const char* name : {"bq7", "dq7", "eq7", "fq7", "gq7", "hq7", "iq7", "kq7", "nq7", "oq7", "rq7", "vq7"})
+          redactor->add_identity(IdentityKind::network, name);
+      }
+      return redactor;
+    };
+    for (const Case& one : cases) {
+      for (std::size_t shift = 0; shift <= 19; ++shift) {
+        const std::string pad(shift, ' ');
+        EXPECT_EQ(make()->redact(pad + one.text), pad + one.redacted) << one.text << " after " << shift;
+      }
+    }
+  }
+}
+
 // Where the processor compares sixteen bytes at a time, the pass lowers and marks exactly as the
 // byte-at-a-time pass every other processor runs.
 TEST(RedactionMarks, SixteenBytesAtATimeMarkAsOneByteAtATime) {
