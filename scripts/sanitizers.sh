@@ -11,14 +11,17 @@ jobs="${SORREL_JOBS:-2}"
 export QT_QPA_PLATFORM=offscreen
 suppressions="$PWD/scripts/sanitizers"
 
-configure() {  # build-dir sanitizers
+configure() {  # build-dir sanitizers c-compiler c++-compiler
   # -O1 with line tables only: the sanitizers' usual level, and a much quicker build than -O2 -g.
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
+  cmake -S . -B "$1" -G Ninja -DCMAKE_C_COMPILER="$3" -DCMAKE_CXX_COMPILER="$4" \
+    -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
     -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" -DSORREL_SANITIZE="$2" -DSORREL_BUILD_GUI="$gui" >&2
 }
 
+# Clang: with these sanitizers it compiles our sources in about two thirds of the processor time GCC
+# takes (a controller test batch: 42 s against 73 s); GCC's warnings stay the plain build's check.
 run_asan() {
-  configure build-asan 'address;undefined'
+  configure build-asan 'address;undefined' clang clang++
   cmake --build build-asan -j"$jobs"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -30,8 +33,9 @@ run_asan() {
 # shared storage (logs), the collection run, repair workers, the log viewer's workers and the
 # collected data (controller), the archive's compressing threads (report), posting from workers to
 # the window (ui).
+# GCC: clang 14's ThreadSanitizer fails its own check when Qt starts a process (clone in QProcess).
 run_tsan() {
-  configure build-tsan thread
+  configure build-tsan thread gcc g++
   local targets=(tests_logs tests_controller tests_report sorrel-standin)
   [ "$gui" = OFF ] || targets+=(tests_ui)
   cmake --build build-tsan -j"$jobs" --target "${targets[@]}"

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "support/environment_facts.h"
 #include "support/recording_view.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace sorrel {
@@ -231,7 +232,7 @@ rlim_t address_space_in_use() {
 // For real, in a child process whose address space cannot hold the file: the load ends in the error
 // record instead of ending the process, and the next load works.
 TEST_F(LogViewerController, ALogLargerThanTheMemoryLeftGivesTheErrorRecordAndTheViewerGoesOn) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(SORREL_ADDRESS_SANITIZER) || defined(SORREL_THREAD_SANITIZER)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
 #endif
   const auto huge = dir_.path() / "huge.log";

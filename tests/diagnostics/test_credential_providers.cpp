@@ -87,7 +87,8 @@ TEST(CredentialProviders, ConflictRules) {
   struct Case {
     const char* name;
     std::string registry;
-    Value conflicts;
+    // A vector: a braced list of one Value is an array to GCC but a copy of the element to clang.
+    std::vector<Value> conflicts;
   };
   const std::string lower_adself = "{b80b099c-62ea-43cd-9540-3dd26af3b2b0}";
   const std::string other = "{AAAAAAAA-0000-0000-0000-000000000001}";
@@ -121,16 +122,17 @@ TEST(CredentialProviders, ConflictRules) {
       {"filter skipped when the provider already conflicts",
        provider(other, "Citrix") + filter(other, "Netwrix"),
        {conflict(other, "Citrix", BY_NAME)}},
-      {"product GUID never conflicts", provider(OWN_PROVIDER, "Citrix Windows Hello") + filter(OWN_FILTER, "Netwrix"),
-       Value::array()},
+      {"product GUID never conflicts",
+       provider(OWN_PROVIDER, "Citrix Windows Hello") + filter(OWN_FILTER, "Netwrix"),
+       {}},
       {"unnamed registration is tested by its GUID text",
        provider("Citrix-Helper", std::nullopt),
        {conflict("Citrix-Helper", "Citrix-Helper", BY_NAME)}},
-      {"no conflict", provider(PASSWORD, "PasswordProvider") + filter(other, "Harmless"), Value::array()},
+      {"no conflict", provider(PASSWORD, "PasswordProvider") + filter(other, "Harmless"), {}},
   };
   for (const auto& c : cases) {
     RegistryMachine machine(c.registry);
-    EXPECT_EQ(machine->analyze_credential_providers()["conflicts"].dump(), c.conflicts.dump()) << c.name;
+    EXPECT_EQ(machine->analyze_credential_providers()["conflicts"].dump(), Value(c.conflicts).dump()) << c.name;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/collect_fixture.h"
+#include "support/sanitizer_build.h"
 #include "support/zip_fixture.h"
 #include "triage/row_readers.h"
 #include "triage/triage_table.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The bound on triage's resident memory; AddressSanitizer's shadow and quarantine add to what the
 // program itself holds, so its builds get twice the room.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SORREL_ADDRESS_SANITIZER)
 constexpr long RESIDENT_LIMIT_KB = 2 * 200 * 1024;
 #else
 constexpr long RESIDENT_LIMIT_KB = 200 * 1024;
