@@ -350,6 +350,23 @@ TEST(Redactor, LongLinesOfAddressesAreRedactedWhole) {
   EXPECT_EQ(redactor.redact(line), expected);
 }
 
+// Twelve names more, each beginning with a letter of its own: too many first bytes for the
+// matcher's pass to compare sixteen at a time, so it looks each byte up instead.
+void add_names_past_the_fast_pass(Redactor& redactor) {
+  for (const char* name : {"bq7", "dq7", "eq7", "fq7", "gq7", "hq7", "iq7", "kq7", "nq7", "oq7", "rq7", "vq7"})
+    redactor.add_identity(IdentityKind::network, name);
+}
+
+// `text` after 0 to `most` spaces redacts to `redacted` after as many, with a fresh redactor each time.
+template <typename MakeRedactor>
+void expect_at_every_shift(const MakeRedactor& make, const std::string& text, const std::string& redacted,
+                           std::size_t most) {
+  for (std::size_t shift = 0; shift <= most; ++shift) {
+    const std::string pad(shift, ' ');
+    EXPECT_EQ(make()->redact(pad + text), pad + redacted) << text << " after " << shift;
+  }
+}
+
 // The passes that look at sixteen bytes at a time: each case is redacted after every shift
 // from 0 to 17 bytes, so its names and shapes start, end and straddle a block's edge, and at
 // every length of the text after it, so they also stand at the text's end.
@@ -386,17 +403,11 @@ TEST(Redactor, NamesAndShapesAreFoundWhereverTheBlocksOfSixteenBytesFall) {
       redactor->add_identity(IdentityKind::domain, "CONTOSO");
       redactor->add_identity(IdentityKind::user, "zo\u00eb");
       redactor->add_identity(IdentityKind::domain, "M\u00fcnchen");
-      if (many) {
-        for (const char* name : {"bq7", "dq7", "eq7", "fq7", "gq7", "hq7", "iq7", "kq7", "nq7", "oq7", "rq7", "vq7"})
-          redactor->add_identity(IdentityKind::network, name);
-      }
+      if (many) add_names_past_the_fast_pass(*redactor);
       return redactor;
     };
     for (const Case& one : cases) {
-      for (std::size_t shift = 0; shift <= 17; ++shift) {
-        const std::string pad(shift, ' ');
-        EXPECT_EQ(make()->redact(pad + one.text), pad + one.redacted) << one.text << " after " << shift;
-      }
+      expect_at_every_shift(make, one.text, one.redacted, 17);
       const std::string text = one.text;
       for (std::size_t cut = 1; cut < text.size(); ++cut) {
         const std::string head = text.substr(0, cut);
@@ -432,17 +443,11 @@ TEST(Redactor, NamesSharingTheirFirstBytesWithTheTextAroundThemAreFound) {
       redactor->add_identity(IdentityKind::domain, "zq-7");
       redactor->add_identity(IdentityKind::host, "qq9");
       redactor->add_identity(IdentityKind::user, "jsmith");
-      if (many) {
-        for (const char* name : {"bq7", "dq7", "eq7", "fq7", "gq7", "hq7", "iq7", "kq7", "nq7", "oq7", "rq7", "vq7"})
-          redactor->add_identity(IdentityKind::network, name);
-      }
+      if (many) add_names_past_the_fast_pass(*redactor);
       return redactor;
     };
     for (const Case& one : cases) {
-      for (std::size_t shift = 0; shift <= 19; ++shift) {
-        const std::string pad(shift, ' ');
-        EXPECT_EQ(make()->redact(pad + one.text), pad + one.redacted) << one.text << " after " << shift;
-      }
+      expect_at_every_shift(make, one.text, one.redacted, 19);
     }
   }
 }
