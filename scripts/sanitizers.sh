@@ -50,6 +50,7 @@ run_tsan() {
 
 # CI runs this beside scripts/test.sh on a machine that may be new: install, not assume.
 scripts/install-build-packages.sh
+scripts/install-packages.sh clang libclang-rt-14-dev
 start=$SECONDS
 case "$stage" in
   asan) run_asan ;;
